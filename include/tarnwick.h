@@ -1,0 +1,13 @@
+/* The tarnwick client runtime: every public family. */
+#ifndef TARNWICK_H
+#define TARNWICK_H
+
+#include "tarnwick/errors.h"
+#include "tarnwick/version.h"
+#include "tarnwick/primitives.h"
+#include "tarnwick/types.h"
+#include "tarnwick/tcb.h"
+#include "tarnwick/env.h"
+#include "tarnwick/ospath.h"
+
+#endif

@@ -1,0 +1,81 @@
+// The current GLS environment and the client locale check made by the first
+// operating-system block call.
+#include <cstring>
+
+#include <gtest/gtest.h>
+
+#include "glsenv/glsenv.h"
+#include "support/fixture.h"
+#include "tarnwick/env.h"
+#include "tarnwick/tcb.h"
+
+namespace {
+
+using tarnwick::glsenv::defaulted_bit;
+using tarnwick::glsenv::kClientLocale;
+
+class GlsEnvironment : public ::testing::Test {
+protected:
+    tarnwick::test::IsolatedInstall install;
+};
+
+TEST_F(GlsEnvironment, CurrentEnvironmentDefaultsToTheStaticOne) {
+    EXPECT_EQ(zdx_get_glsenv_thread(), &gls_env);
+    EXPECT_EQ(gls_env_global, nullptr);
+    EXPECT_EQ(CheckGlsEnv(), &gls_env);
+    EXPECT_EQ(gls_env_global, &gls_env);
+    EXPECT_EQ(glsenv_count, 1);
+    EXPECT_EQ(zdx_get_gl_locale_thread(), nullptr);
+}
+
+TEST_F(GlsEnvironment, SetGlsEnvKeepsTheCurrentOneForTheOnlyDefault) {
+    gls_env_t other = {nullptr, nullptr, nullptr};
+    CheckGlsEnv();
+    SetGlsEnv(&other);  // not the default: always current
+    EXPECT_EQ(gls_env_global, &other);
+    SetGlsEnv(&gls_env);  // one environment, the default: the current one stays
+    EXPECT_EQ(gls_env_global, &other);
+    glsenv_count = 2;
+    SetGlsEnv(&gls_env);
+    EXPECT_EQ(gls_env_global, &gls_env);
+    glsenv_count = 1;
+}
+
+TEST_F(GlsEnvironment, NoClientLocaleGivesTheDefaultCopy) {
+    ASSERT_NE(CheckOsInit(), nullptr);
+    const auto *s = gls_env.settings;
+    ASSERT_STREQ(s->vars[kClientLocale], "en_US.8859-1");
+    EXPECT_NE(s->defaulted & defaulted_bit(kClientLocale), 0);
+    EXPECT_STREQ(ggetglsenv("client_locale"), "en_US.8859-1");
+    EXPECT_EQ(chkglsinit(), 0);
+}
+
+TEST_F(GlsEnvironment, GivenClientLocaleIsKept) {
+    install.env.set("CLIENT_LOCALE", "de_DE.819");
+    ASSERT_NE(CheckOsInit(), nullptr);
+    EXPECT_STREQ(gls_env.settings->vars[kClientLocale], "de_DE.819");
+    EXPECT_EQ(gls_env.settings->defaulted & defaulted_bit(kClientLocale), 0);
+}
+
+TEST_F(GlsEnvironment, ValueCopiesAnsweredByName) {
+    auto *s = gls_env.settings;
+    char lang[] = "fr_FR", dbdate[] = "DMY4-";
+    s->vars[tarnwick::glsenv::kLang] = lang;
+    s->vars[tarnwick::glsenv::kDbdate] = dbdate;
+    EXPECT_STREQ(ggetglsenv("DBDATE"), "DMY4-");
+    EXPECT_STREQ(ggetglsenv("dbDate"), "DMY4-");
+    EXPECT_EQ(ggetglsenv("LANG"), nullptr);  // kept, never answered
+    EXPECT_EQ(ggetglsenv("DBPATH"), nullptr);
+    EXPECT_EQ(ggetglsenv(nullptr), nullptr);
+    EXPECT_EQ(ggetglsenv("GL_DATETIME"), nullptr);
+    s->vars[tarnwick::glsenv::kLang] = nullptr;
+    s->vars[tarnwick::glsenv::kDbdate] = nullptr;
+}
+
+TEST_F(GlsEnvironment, NoConverterPassesValuesUnchanged) {
+    EXPECT_FALSE(tarnwick::glsenv::has_input_converter());
+    EXPECT_FALSE(tarnwick::glsenv::has_client_to_db_converter());
+    EXPECT_EQ(tarnwick::glsenv::convert_input("caf\xe9"), nullptr);
+}
+
+}  // namespace

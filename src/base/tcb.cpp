@@ -61,9 +61,15 @@ void *allocate_block(std::size_t size) noexcept {
 
 }  // namespace
 
-ostcb *current_ostcb() noexcept { return tls_blocks.os; }
-gentcb *current_gentcb() noexcept { return tls_blocks.gen; }
-void fail_next_block_allocations(int n) noexcept { failing_allocations.store(n); }
+ostcb *current_ostcb() noexcept {
+    return tls_blocks.os;
+}
+gentcb *current_gentcb() noexcept {
+    return tls_blocks.gen;
+}
+void fail_next_block_allocations(int n) noexcept {
+    failing_allocations.store(n);
+}
 
 }  // namespace tarnwick::base
 
@@ -73,8 +79,12 @@ extern "C" {
 
 TARNWICK_API int16_t ansidb = 0;
 
-TARNWICK_API int checkOsApi(void) { return 0; }
-TARNWICK_API int checkGenApi(void) { return 0; }
+TARNWICK_API int checkOsApi(void) {
+    return 0;
+}
+TARNWICK_API int checkGenApi(void) {
+    return 0;
+}
 
 TARNWICK_API void osfill(ostcb *block) {
     if (block == nullptr) return;

@@ -10,23 +10,23 @@
 
 // Operating-system layer block. Members in their documented order.
 struct ostcb {
-    int status;                // reserved, 0
-    int descriptors[2];        // unused by this library, -1
-    void *connection;          // (void *)-1: none
-    int scratch_size;          // comparison scratch area, grown in steps of 128
+    int status;          // reserved, 0
+    int descriptors[2];  // unused by this library, -1
+    void *connection;    // (void *)-1: none
+    int scratch_size;    // comparison scratch area, grown in steps of 128
     char *scratch;
-    int second_handle;         // unused by this library, -1
-    unsigned char ctype[258];  // copy of _qxctype when the block was made
-    unsigned char lowmap[256]; // copy of _qx2lowmap
-    unsigned char upmap[256];  // copy of _qx2upmap
-    int nls_flags;             // kNlsActive: the platform locales of DBNLS mode are in use
-    int os_error;              // checkOsApi() when the block was made
+    int second_handle;          // unused by this library, -1
+    unsigned char ctype[258];   // copy of _qxctype when the block was made
+    unsigned char lowmap[256];  // copy of _qx2lowmap
+    unsigned char upmap[256];   // copy of _qx2upmap
+    int nls_flags;              // kNlsActive: the platform locales of DBNLS mode are in use
+    int os_error;               // checkOsApi() when the block was made
 };
 
 // Message-catalog state of a thread; filled by the message-catalog family.
 struct MsgCatalogState {
     char *file_name;
-    int fd;                    // -1 when no catalog is open
+    int fd;  // -1 when no catalog is open
     int32_t index_offset;
     int32_t text_offset;
     char *text_buffer;
@@ -45,14 +45,14 @@ struct gentcb {
     int conversion_error;       // get_toerrno / set_toerrno
     char *conversion_text;      // DECIMAL-to-text buffer, default size 80
     int conversion_text_size;
-    int16_t escape_flag;        // a MATCHES/LIKE escape is in force
-    int switches;               // kSwitch* bits
-    int gen_error;              // checkGenApi() when the block was made
-    int gls_error;              // get_glserror / set_glserror
-    int input_position;         // converted character stream: next byte
-    int input_count;            // converted character stream: bytes waiting
+    int16_t escape_flag;  // a MATCHES/LIKE escape is in force
+    int switches;         // kSwitch* bits
+    int gen_error;        // checkGenApi() when the block was made
+    int gls_error;        // get_glserror / set_glserror
+    int input_position;   // converted character stream: next byte
+    int input_count;      // converted character stream: bytes waiting
     MsgCatalogState catalog;
-    int float_type;             // zdxGEN_setFloatType
+    int float_type;  // zdxGEN_setFloatType
     int decimal_calc_mode;
 };
 

@@ -1,11 +1,12 @@
 // The version report: the only code of the library that ends the process.
-#include <cstdlib>
-#include <cstring>
+#include "tarnwick/version.h"
 
 #include <unistd.h>
 
+#include <cstdlib>
+#include <cstring>
+
 #include "tarnwick/primitives.h"
-#include "tarnwick/version.h"
 
 extern "C" TARNWICK_API int sqprvers(int argc, const char *argument, const char *banner) {
     if (argc != 2 || argument == nullptr) return 0;

@@ -69,8 +69,12 @@ bool has_client_to_db_converter() noexcept {
     return env->settings != nullptr && env->settings->client_to_db != nullptr;
 }
 
-char *convert_input(std::string_view) noexcept { return nullptr; }
-char *convert_client_to_db(std::string_view) noexcept { return nullptr; }
+char *convert_input(std::string_view) noexcept {
+    return nullptr;
+}
+char *convert_client_to_db(std::string_view) noexcept {
+    return nullptr;
+}
 
 }  // namespace tarnwick::glsenv
 
@@ -83,7 +87,9 @@ TARNWICK_API gls_env_t *gls_env_global = nullptr;
 TARNWICK_API int glsenv_count = 0;
 TARNWICK_API void *glsenv_savearea = nullptr;
 
-TARNWICK_API void *CheckSaveAreaInit(void) { return glsenv_savearea; }
+TARNWICK_API void *CheckSaveAreaInit(void) {
+    return glsenv_savearea;
+}
 
 TARNWICK_API gls_env_t *CheckGlsEnv(void) {
     if (gls_env_global == nullptr) gls_env_global = &gls_env;

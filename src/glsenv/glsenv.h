@@ -34,10 +34,12 @@ enum GlsVar : int {
     kGlsVarCount
 };
 inline constexpr const char *kGlsVarNames[kGlsVarCount] = {
-    "CLIENT_LOCALE", "DB_LOCALE", "DBNLS",       "DBLANG",  "LANG",
+    "CLIENT_LOCALE", "DB_LOCALE",  "DBNLS",      "DBLANG",      "LANG",
     "LC_CTYPE",      "LC_COLLATE", "LC_NUMERIC", "LC_MONETARY", "LC_TIME",
-    "DBTIME",        "DBMONEY",   "DBDATE",      "GL_DATE", "GL_DATETIME"};
-constexpr int defaulted_bit(GlsVar v) { return 1 << v; }
+    "DBTIME",        "DBMONEY",    "DBDATE",     "GL_DATE",     "GL_DATETIME"};
+constexpr int defaulted_bit(GlsVar v) {
+    return 1 << v;
+}
 
 inline constexpr int kRoleClient = 1;
 inline constexpr int kCategoryCount = 6;  // CTYPE, COLLATE, NUMERIC, MONETARY, TIME, MESSAGES
@@ -47,17 +49,17 @@ struct GlsSettings {
     int role;
     gl_locale *client_locale;
     gl_locale *saved_locale;
-    gl_locale *db_locale;         // the client locale when no conversion is needed
+    gl_locale *db_locale;  // the client locale when no conversion is needed
     gl_conv *client_to_db;
     gl_conv *db_to_client;
-    gl_conv *output_conv;         // library text to the platform's code set
-    gl_conv *input_conv;          // platform text to the library's code set
+    gl_conv *output_conv;  // library text to the platform's code set
+    gl_conv *input_conv;   // platform text to the library's code set
     gl_conv *saved_conv[2];
-    uint16_t initialised_roles;   // mask of roles (1 << role)
+    uint16_t initialised_roles;  // mask of roles (1 << role)
     int init_in_progress;
     char *date_format;
     int date_format_set;
-    int date_order[3];            // 1 day, 2 month, 3 year
+    int date_order[3];  // 1 day, 2 month, 3 year
     int era_kind;
     int dbdate_style;
     char **month_names;
@@ -66,12 +68,12 @@ struct GlsSettings {
     char **era_abbrevs;
     int gregorian;
     int dbnls_mode;
-    int explicit_flags;           // 1: the client locale was given explicitly
+    int explicit_flags;  // 1: the client locale was given explicitly
     char category_names[kCategoryCount][37];
     int category_kinds[kCategoryCount];
     NumericConventions *conventions;
-    int defaulted;                // defaulted_bit() of each copy filled by a default
-    char *vars[kGlsVarCount];     // owned copies
+    int defaulted;             // defaulted_bit() of each copy filled by a default
+    char *vars[kGlsVarCount];  // owned copies
 };
 
 }  // namespace tarnwick::glsenv
@@ -79,7 +81,7 @@ struct GlsSettings {
 struct gls_env_t {
     gl_locale *locale;  // the current (client) locale object
     tarnwick::glsenv::GlsSettings *settings;
-    gls_env_t *next;    // the list of created environments
+    gls_env_t *next;  // the list of created environments
 };
 
 namespace tarnwick::glsenv {

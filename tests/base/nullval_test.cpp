@@ -1,11 +1,11 @@
 // NULL forms: every SQL and host type code, written by rsetnull and seen by
 // risnull, each written at its own field and nowhere else.
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tarnwick/types.h"
 
@@ -35,23 +35,45 @@ std::vector<Form> expected_form(int host) {
         decimal_null.insert(decimal_null.end(), b.begin(), b.end());
     }
     switch (host) {
-        case 100: case 108: case 109: case 114: case 116: case 119: return {{0, {0}}};
-        case 101: return {{0, le16(INT16_MIN)}};
-        case 102: case 103: case 110: return {{0, le32(INT32_MIN)}};
-        case 104: return {{0, {0xFF, 0xFF, 0xFF, 0xFF}}};
-        case 105: return {{0, std::vector<unsigned char>(8, 0xFF)}};
-        case 107: case 111: return {{0, decimal_null}};
-        case 112: case 115: return {{dec, decimal_null}};
-        case 113: return {{offsetof(blob_locator_t, lc_indicator), le32(-1)}};
+        case 100:
+        case 108:
+        case 109:
+        case 114:
+        case 116:
+        case 119:
+            return {{0, {0}}};
+        case 101:
+            return {{0, le16(INT16_MIN)}};
+        case 102:
+        case 103:
+        case 110:
+            return {{0, le32(INT32_MIN)}};
+        case 104:
+            return {{0, {0xFF, 0xFF, 0xFF, 0xFF}}};
+        case 105:
+            return {{0, std::vector<unsigned char>(8, 0xFF)}};
+        case 107:
+        case 111:
+            return {{0, decimal_null}};
+        case 112:
+        case 115:
+            return {{dec, decimal_null}};
+        case 113:
+            return {{offsetof(blob_locator_t, lc_indicator), le32(-1)}};
         case 117: {
             std::vector<unsigned char> z(8, 0);
             return {{0, z}, {offsetof(int8val_t, sign), le16(0)}};
         }
-        case 118: case 123:  // 0xAB.. | 0x4 in the flags word
+        case 118:
+        case 123:  // 0xAB.. | 0x4 in the flags word
             return {{offsetof(coll_desc_t, cl_flags), {0xAF, 0xAB, 0xAB, 0xAB}}};
-        case 121: case 124: return {{offsetof(var_binary_t, vb_flags), {0xAB, 0xAB}}};
-        case 122: return {{0, {0xFF}}};
-        default: return {};
+        case 121:
+        case 124:
+            return {{offsetof(var_binary_t, vb_flags), {0xAB, 0xAB}}};
+        case 122:
+            return {{0, {0xFF}}};
+        default:
+            return {};
     }
 }
 
@@ -81,9 +103,9 @@ TEST(NullForms, EveryTypeCodeWritesItsFormAndNothingElse) {
 TEST(NullForms, SqlCodesMapThroughTheHostTable) {
     struct {
         int sql, host;
-    } rows[] = {{0, 100}, {2, 103}, {3, 105}, {4, 104}, {6, 103}, {9, -1}, {13, 114},
-                {17, 117}, {22, 123}, {23, 118}, {40, 121}, {41, 120}, {42, 117}, {45, 122},
-                {46, -1}, {49, 0}};
+    } rows[] = {{0, 100},  {2, 103},  {3, 105},  {4, 104},  {6, 103},  {9, -1},
+                {13, 114}, {17, 117}, {22, 123}, {23, 118}, {40, 121}, {41, 120},
+                {42, 117}, {45, 122}, {46, -1},  {49, 0}};
     for (auto r : rows) EXPECT_EQ(sqlctype[r.sql], r.host) << "sql " << r.sql;
 }
 

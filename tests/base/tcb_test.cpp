@@ -1,13 +1,14 @@
 // Control blocks: initial values, error channels, per-thread separation and
 // the defaults every accessor gives when its block cannot be made.
-#include <atomic>
-#include <cstring>
-#include <cstdint>
-#include <thread>
+#include "base/tcb.h"
 
 #include <gtest/gtest.h>
 
-#include "base/tcb.h"
+#include <atomic>
+#include <cstdint>
+#include <cstring>
+#include <thread>
+
 #include "support/fixture.h"
 #include "tarnwick/errors.h"
 #include "tarnwick/primitives.h"
@@ -18,7 +19,7 @@ namespace {
 void *const kNoConnection = reinterpret_cast<void *>(intptr_t{-1});
 
 class ControlBlocks : public ::testing::Test {
-protected:
+  protected:
     tarnwick::test::IsolatedInstall install;
 };
 

@@ -1,15 +1,14 @@
 // The program prints the banner whatever its arguments; sqprvers reports only
 // for exactly "-V" or "-v" with argc 2.
-#include <cstdio>
-#include <string>
+#include "tarnwick/version.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
-#include "tarnwick/version.h"
+#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -68,10 +67,11 @@ TEST(VersionReport, OtherArgumentsReturnZeroAndWriteNothing) {
         int argc;
         const char *arg;
     } cases[] = {{1, "-V"}, {3, "-V"}, {0, "-v"}, {2, "-Vx"}, {2, "-vv"},
-                 {2, "V"},  {2, "v"},  {2, ""},   {2, "-"},  {2, nullptr}};
+                 {2, "V"},  {2, "v"},  {2, ""},   {2, "-"},   {2, nullptr}};
     for (const Case &c : cases) {
         int result = -1;
-        EXPECT_EQ(written_by(c.argc, c.arg, &result), "") << c.argc << " " << (c.arg ? c.arg : "null");
+        EXPECT_EQ(written_by(c.argc, c.arg, &result), "")
+            << c.argc << " " << (c.arg ? c.arg : "null");
         EXPECT_EQ(result, 0);
     }
 }

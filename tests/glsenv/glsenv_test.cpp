@@ -1,10 +1,11 @@
 // The current GLS environment and the client locale check made by the first
 // operating-system block call.
-#include <cstring>
+#include "glsenv/glsenv.h"
 
 #include <gtest/gtest.h>
 
-#include "glsenv/glsenv.h"
+#include <cstring>
+
 #include "support/fixture.h"
 #include "tarnwick/env.h"
 #include "tarnwick/tcb.h"
@@ -15,7 +16,7 @@ using tarnwick::glsenv::defaulted_bit;
 using tarnwick::glsenv::kClientLocale;
 
 class GlsEnvironment : public ::testing::Test {
-protected:
+  protected:
     tarnwick::test::IsolatedInstall install;
 };
 

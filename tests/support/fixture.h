@@ -2,6 +2,8 @@
 // directory tree removed on scope exit.
 #pragma once
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,15 +11,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "os/paths.h"
 
 namespace tarnwick::test {
 
 // Sets or unsets process variables; restores every touched one on exit.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv() = default;
     ScopedEnv(const ScopedEnv &) = delete;
     ScopedEnv &operator=(const ScopedEnv &) = delete;
@@ -39,7 +39,7 @@ public:
         ::unsetenv(name.c_str());
     }
 
-private:
+  private:
     void remember(const std::string &name) {
         const char *old = std::getenv(name.c_str());
         saved_.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
@@ -49,9 +49,10 @@ private:
 
 // A fresh directory under the system's temporary directory.
 class TempDir {
-public:
+  public:
     TempDir() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "tarnwick-test-XXXXXX").string();
+        std::string tmpl =
+            (std::filesystem::temp_directory_path() / "tarnwick-test-XXXXXX").string();
         path_ = ::mkdtemp(tmpl.data());
     }
     TempDir(const TempDir &) = delete;
@@ -69,14 +70,14 @@ public:
         return p.string();
     }
 
-private:
+  private:
     std::filesystem::path path_;
 };
 
 // Points TARNWICKDIR and the user's home directory at a scratch tree and clears the variables that
 // configuration tests read, so no test sees the developer's settings.
 class IsolatedInstall {
-public:
+  public:
     IsolatedInstall() {
         env.set("TARNWICKDIR", (dir.path() / "inst").string());
         env.set("HOME", (dir.path() / "home").string());

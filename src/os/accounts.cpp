@@ -2,11 +2,11 @@
 // the reentrant readers and copied into the library's fixed-size records.
 #include "os/accounts.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-
-#include <unistd.h>
 
 namespace tarnwick::os {
 namespace {
@@ -14,7 +14,7 @@ namespace {
 // Work area of the reentrant readers: on the stack first, then on the heap,
 // doubled while the reader answers ERANGE, up to kMaxSize.
 class ReaderBuffer {
-public:
+  public:
     ReaderBuffer() = default;
     ReaderBuffer(const ReaderBuffer &) = delete;
     ReaderBuffer &operator=(const ReaderBuffer &) = delete;
@@ -32,7 +32,7 @@ public:
         return true;
     }
 
-private:
+  private:
     static constexpr std::size_t kMaxSize = std::size_t{1} << 20;
     char local_[1024];
     char *heap_ = nullptr;
@@ -75,7 +75,7 @@ bool lists_member(const group &gr, const char *user) noexcept {
 // Walks the platform's group database. The enumeration position is process-
 // wide, so concurrent walks interfere; that is the platform's limit.
 class GroupWalk {
-public:
+  public:
     GroupWalk() noexcept { ::setgrent(); }
     GroupWalk(const GroupWalk &) = delete;
     GroupWalk &operator=(const GroupWalk &) = delete;
@@ -92,7 +92,7 @@ public:
         }
     }
 
-private:
+  private:
     group entry_{};
     ReaderBuffer buf_;
 };
@@ -134,11 +134,9 @@ AccountStatus user_by_name(const char *name, os_user_t *out) noexcept {
     if (name == nullptr || out == nullptr) return AccountStatus::kNoEntry;
     passwd pw;
     ReaderBuffer buf;
-    AccountStatus st = read_entry(
-        [name](passwd *e, char *b, std::size_t n, passwd **r) {
-            return ::getpwnam_r(name, e, b, n, r);
-        },
-        &pw, buf);
+    AccountStatus st = read_entry([name](passwd *e, char *b, std::size_t n,
+                                         passwd **r) { return ::getpwnam_r(name, e, b, n, r); },
+                                  &pw, buf);
     if (st == AccountStatus::kFound) copy_user(pw, out);
     return st;
 }
@@ -147,11 +145,9 @@ AccountStatus user_by_uid(uid_t uid, os_user_t *out) noexcept {
     if (out == nullptr) return AccountStatus::kNoEntry;
     passwd pw;
     ReaderBuffer buf;
-    AccountStatus st = read_entry(
-        [uid](passwd *e, char *b, std::size_t n, passwd **r) {
-            return ::getpwuid_r(uid, e, b, n, r);
-        },
-        &pw, buf);
+    AccountStatus st = read_entry([uid](passwd *e, char *b, std::size_t n,
+                                        passwd **r) { return ::getpwuid_r(uid, e, b, n, r); },
+                                  &pw, buf);
     if (st == AccountStatus::kFound) copy_user(pw, out);
     return st;
 }
@@ -160,11 +156,9 @@ AccountStatus group_by_gid(gid_t gid, os_group_t *out) noexcept {
     if (out == nullptr) return AccountStatus::kNoEntry;
     group gr;
     ReaderBuffer buf;
-    AccountStatus st = read_entry(
-        [gid](group *e, char *b, std::size_t n, group **r) {
-            return ::getgrgid_r(gid, e, b, n, r);
-        },
-        &gr, buf);
+    AccountStatus st = read_entry([gid](group *e, char *b, std::size_t n,
+                                        group **r) { return ::getgrgid_r(gid, e, b, n, r); },
+                                  &gr, buf);
     if (st != AccountStatus::kFound) return st;
     return copy_group(gr, out);
 }
@@ -176,18 +170,14 @@ AccountStatus login_home(char *out, std::size_t size) noexcept {
     AccountStatus st;
     char login[256];
     if (::getlogin_r(login, sizeof login) == 0 && login[0] != '\0') {
-        st = read_entry(
-            [&login](passwd *e, char *b, std::size_t n, passwd **r) {
-                return ::getpwnam_r(login, e, b, n, r);
-            },
-            &pw, buf);
+        st = read_entry([&login](passwd *e, char *b, std::size_t n,
+                                 passwd **r) { return ::getpwnam_r(login, e, b, n, r); },
+                        &pw, buf);
     } else {
         uid_t uid = ::getuid();
-        st = read_entry(
-            [uid](passwd *e, char *b, std::size_t n, passwd **r) {
-                return ::getpwuid_r(uid, e, b, n, r);
-            },
-            &pw, buf);
+        st = read_entry([uid](passwd *e, char *b, std::size_t n,
+                              passwd **r) { return ::getpwuid_r(uid, e, b, n, r); },
+                        &pw, buf);
     }
     if (st == AccountStatus::kFound) copy_field(out, size, pw.pw_dir);
     return st;

@@ -4,19 +4,19 @@
 // threads (group enumeration excepted: the platform keeps one position).
 #pragma once
 
-#include <cstddef>
-#include <cstdint>
-
 #include <grp.h>
 #include <pwd.h>
 #include <shadow.h>
 #include <sys/types.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "tarnwick/ospath.h"
 
 namespace tarnwick::os {
 
-enum class [[nodiscard]] AccountStatus {
+enum class [[nodiscard]] AccountStatus{
     kFound,
     kNoEntry,   // no entry, or the platform reader failed
     kNoMemory,  // the reader's work buffer could not be allocated

@@ -3,6 +3,10 @@
 // the caller's temporary-name counter and the two test seams.
 #include "os/paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
@@ -10,10 +14,6 @@
 #include <cstring>
 #include <initializer_list>
 #include <string_view>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "os/accounts.h"
 
@@ -58,7 +58,9 @@ PathText concat(std::initializer_list<std::string_view> parts) noexcept {
     return {out, PathStatus::kOk};
 }
 
-PathText copy_of(std::string_view s) noexcept { return concat({s}); }
+PathText copy_of(std::string_view s) noexcept {
+    return concat({s});
+}
 
 // A name is free when nothing, not even a dangling link, has it. A failure
 // other than "no such entry" (a directory that cannot be searched, say) does
@@ -225,6 +227,8 @@ void set_home_override(const char *dir) noexcept {
     g_home_override[len] = '\0';
 }
 
-void fail_next_path_allocations(int n) noexcept { g_failing_allocations = n < 0 ? 0 : n; }
+void fail_next_path_allocations(int n) noexcept {
+    g_failing_allocations = n < 0 ? 0 : n;
+}
 
 }  // namespace tarnwick::os

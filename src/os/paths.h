@@ -12,11 +12,11 @@ namespace tarnwick::os {
 // Status of a path operation; the values are the gerrno numbers.
 enum class PathStatus : int {
     kOk = 0,
-    kNoMemory = TW_ENV_NOMEM,    // an allocation failed
-    kNotFound = TW_ENV_NOTFOUND, // nothing found, or the result would be empty
-    kNothing = TW_PATH_NOTHING,  // nothing to build, or no template
-    kEmptyArg = TW_ENV_EMPTYARG, // an empty argument, or the end of a search list
-    kNullArg = TW_ENV_NULLARG,   // a missing (null) argument
+    kNoMemory = TW_ENV_NOMEM,     // an allocation failed
+    kNotFound = TW_ENV_NOTFOUND,  // nothing found, or the result would be empty
+    kNothing = TW_PATH_NOTHING,   // nothing to build, or no template
+    kEmptyArg = TW_ENV_EMPTYARG,  // an empty argument, or the end of a search list
+    kNullArg = TW_ENV_NULLARG,    // a missing (null) argument
 };
 
 // A new NUL-terminated text (malloc'd, the caller frees it), or null with the

@@ -30,8 +30,7 @@ int compare_cstrings(const char *a, const char *b) noexcept;
 
 // As compare_cstrings, with every byte first mapped through lower_map (256
 // entries, indexed by the unsigned byte).
-int compare_cstrings_folded(const char *a, const char *b,
-                            const unsigned char *lower_map) noexcept;
+int compare_cstrings_folded(const char *a, const char *b, const unsigned char *lower_map) noexcept;
 
 // Word equality over at most n bytes: a NUL and a blank both end a word, so
 // "abc def" equals "abc". True when the first n bytes match, or when both

@@ -24,8 +24,9 @@ typedef struct os_user_t {
     char ou_shell[128];
 } os_user_t;
 
-/* A group entry; og_members is a list of 32-byte name slots ending with an
- * empty slot. */
+/* A group entry; og_members is a malloc'd list of 32-byte name slots ending
+ * with an empty slot. _osfreegroup releases a record of _osgetgrgid with its
+ * list; after __osgetgrgid the caller frees og_members with free(). */
 typedef struct os_group_t {
     char og_name[32];
     char og_passwd[512];
@@ -43,6 +44,8 @@ TARNWICK_API char *ggetpelm(const char **pos);
 TARNWICK_API char *gbasename(const char *path, const char *suffix);
 TARNWICK_API char *gpathname(const char *path);
 TARNWICK_API char *ggethomepath(void);
+/* Fills the first "NNNXXXXX" of tmpl in place and returns tmpl; NULL with
+ * gerrno -4 without such a run, -3 when every one of the 26^3 names exists. */
 TARNWICK_API char *gmktemp(char *tmpl);
 TARNWICK_API void incpat(char *counter);
 TARNWICK_API int grmfile(const char *name);
@@ -65,10 +68,12 @@ TARNWICK_API int _osgetpwnam(const char *name, os_user_t *user);
 TARNWICK_API int __osgetpwnam(const char *name, os_user_t *user);
 TARNWICK_API int _osgetpwuid(uid_t uid, os_user_t *user);
 TARNWICK_API int __osgetpwuid(uid_t uid, os_user_t *user);
+/* There is no protected password database on this platform: always -1. */
 TARNWICK_API int _osgetspnam(os_user_t *user);
 TARNWICK_API int __osgetspnam(os_user_t *user);
 TARNWICK_API os_group_t *_osgetgrgid(gid_t gid);
 TARNWICK_API int __osgetgrgid(gid_t gid, os_group_t *group);
+/* gids has room for 8 numbers; *count of them are in use on entry. */
 TARNWICK_API int __osgetsgrpids(const char *user, int *count, int32_t *gids);
 TARNWICK_API void _osfreegroup(os_group_t *group);
 

@@ -51,6 +51,7 @@ PathText concat(std::initializer_list<std::string_view> parts) noexcept {
     if (out == nullptr) return {nullptr, PathStatus::kNoMemory};
     char *w = out;
     for (std::string_view p : parts) {
+        if (p.empty()) continue;  // an absent part has no data pointer at all
         std::memcpy(w, p.data(), p.size());
         w += p.size();
     }

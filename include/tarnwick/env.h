@@ -126,7 +126,8 @@ TARNWICK_API void gsetudenv(const env_default_t *table);
 TARNWICK_API int ignoreenv(env_ignore_t *list);
 TARNWICK_API int ldcffile(const char *path, env_ignore_t *ignore, int *line, int *nlsflags);
 /* Reads the next variable line of stream into *buffer (grown as needed,
- * NUL-terminated, newline dropped): 1 a line, 0 end of file, -2 memory. */
+ * NUL-terminated, newline dropped): 1 a line, 0 end of file, -2 memory,
+ * -7 a null stream, buffer or size. */
 TARNWICK_API int _ggetcfline(FILE *stream, char **buffer, int *size, int *line);
 TARNWICK_API int ginsenv(const char *name, const char *value, env_var_t *record);
 TARNWICK_API int gnlsenv(int nlsflags, int bit, const char *name, const char *lang);
@@ -151,7 +152,11 @@ TARNWICK_API int setevloc(const char **names, char **values, int *count, const c
 TARNWICK_API void _osfreevlist(env_varlist_t *list);
 
 /* Logging. */
-TARNWICK_API void zdx_log_error(FILE *stream, const char *format, ...);
+TARNWICK_API void zdx_log_error(FILE *stream, const char *format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 2, 3)))
+#endif
+    ;
 TARNWICK_API void zdx_log_envvar_error_fp(FILE *stream, const char *name, int index, int maxlen,
                                           const char *fname, int line, int status);
 TARNWICK_API void zdx_log_envvar_error_mt_log(const char *name, int index, int maxlen,

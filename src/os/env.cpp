@@ -55,6 +55,15 @@ struct ConvertedValue {
 std::mutex converted_mutex;
 ConvertedValue *converted_values = nullptr;
 
+// Texts handed to putenv. The environment points into them and callers may
+// hold what getenv answered, so they are never released; the list keeps them
+// reachable. Each entry's text follows it in the same allocation.
+struct PutEntry {
+    PutEntry *next;
+};
+std::mutex put_mutex;
+PutEntry *put_entries = nullptr;
+
 char *copy_text(const char *text) noexcept {
     std::size_t n = std::strlen(text) + 1;
     auto *copy = static_cast<char *>(std::malloc(n));
@@ -452,17 +461,21 @@ EnvStatus put_env(const char *name, const char *value) noexcept {
     if (name == nullptr) return EnvStatus::kNullName;
     std::size_t name_len = std::strlen(name);
     std::size_t value_len = value != nullptr ? std::strlen(value) : 0;
-    auto *text = static_cast<char *>(std::malloc(name_len + value_len + 2));
-    if (text == nullptr) return EnvStatus::kNoMemory;
+    auto *entry = static_cast<PutEntry *>(std::malloc(sizeof(PutEntry) + name_len + value_len + 2));
+    if (entry == nullptr) return EnvStatus::kNoMemory;
+    char *text = reinterpret_cast<char *>(entry + 1);
     std::memcpy(text, name, name_len);
     text[name_len] = '=';
     if (value_len > 0) std::memcpy(text + name_len + 1, value, value_len);
     text[name_len + 1 + value_len] = '\0';
+    std::lock_guard<std::mutex> lock(put_mutex);
     // putenv keeps the text itself as the environment entry.
     if (::putenv(text) != 0) {
-        std::free(text);
+        std::free(entry);
         return EnvStatus::kNoMemory;
     }
+    entry->next = put_entries;
+    put_entries = entry;
     return EnvStatus::kOk;
 }
 

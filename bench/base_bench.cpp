@@ -119,9 +119,10 @@ const char kLower[] = "customer_order_line_item_number";
 
 void BM_stcmpri(benchmark::State &state) {
     int result = 1;
+    const char *mixed = kMixed;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kMixed);
-        result = stcmpri(kMixed, kLower);
+        benchmark::DoNotOptimize(mixed);
+        result = stcmpri(mixed, kLower);
         benchmark::DoNotOptimize(result);
     }
     check(state, result == 0);
@@ -130,9 +131,10 @@ BENCHMARK(BM_stcmpri);
 
 void BM_strcasecmp(benchmark::State &state) {
     int result = 1;
+    const char *mixed = kMixed;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kMixed);
-        result = ::strcasecmp(kMixed, kLower);
+        benchmark::DoNotOptimize(mixed);
+        result = ::strcasecmp(mixed, kLower);
         benchmark::DoNotOptimize(result);
     }
     check(state, result == 0);
@@ -141,9 +143,10 @@ BENCHMARK(BM_strcasecmp);
 
 void BM_stcmpr(benchmark::State &state) {
     int result = 0;
+    const char *mixed = kMixed;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kMixed);
-        result = stcmpr(kMixed, kLower);
+        benchmark::DoNotOptimize(mixed);
+        result = stcmpr(mixed, kLower);
         benchmark::DoNotOptimize(result);
     }
     check(state, result == -1);
@@ -152,9 +155,10 @@ BENCHMARK(BM_stcmpr);
 
 void BM_strcmp(benchmark::State &state) {
     int result = 0;
+    const char *mixed = kMixed;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(kMixed);
-        result = std::strcmp(kMixed, kLower);
+        benchmark::DoNotOptimize(mixed);
+        result = std::strcmp(mixed, kLower);
         benchmark::DoNotOptimize(result);
     }
     check(state, result < 0);

@@ -125,7 +125,16 @@ int compare_char_fields(std::string_view a, std::string_view b) noexcept {
 }
 
 std::size_t trimmed_length(std::string_view field) noexcept {
+    // Wide CHAR columns hold mostly padding, so blanks are skipped eight at a
+    // time before the byte loop finds the exact end.
+    constexpr uint64_t kEightBlanks = 0x2020202020202020u;
     std::size_t len = field.size();
+    while (len >= sizeof kEightBlanks) {
+        uint64_t word;
+        std::memcpy(&word, field.data() + len - sizeof word, sizeof word);
+        if (word != kEightBlanks) break;
+        len -= sizeof word;
+    }
     while (len > 0 && field[len - 1] == kBlank) --len;
     return len;
 }

@@ -178,8 +178,21 @@ TEST(PrimitivesBytes, BlankTrimmedLengths) {
         int expected;
     };
     const Case cases[] = {
-        {"ab  ", 2}, {"   ", 0},  {"", 0},       {"abc", 3},     {"a b ", 3},
-        {" a", 2},   {"ab\t", 3}, {"ab\0 "s, 3}, {"ab\xA0 ", 3},  // only 0x20 is trimmed
+        {"ab  ", 2},
+        {"   ", 0},
+        {"", 0},
+        {"abc", 3},
+        {"a b ", 3},
+        {" a", 2},
+        {"ab\t", 3},
+        {"ab\0 "s, 3},
+        {"ab\xA0 ", 3},  // only 0x20 is trimmed
+        // Wide fields: blanks are skipped in 8-byte steps, then byte by byte.
+        {std::string(17, ' '), 0},
+        {"x" + std::string(16, ' '), 1},
+        {"abcdefghij" + std::string(13, ' '), 10},
+        {"a" + std::string(7, ' ') + "b" + std::string(8, ' '), 9},
+        {std::string(15, 'z') + "\t" + std::string(8, ' '), 16},
     };
     // Without a GLS environment byleng takes the single-byte rule, as zdx_byleng always does.
     ASSERT_EQ(zdx_get_gl_locale_thread(), nullptr);

@@ -593,8 +593,8 @@ class PrimitivesClassLoading : public ::testing::Test {
         EXPECT_EQ(flags_of(0x80), 0u);
         EXPECT_EQ(flags_of(0xE9), 0u);
         EXPECT_EQ(_qxctype[0], 0);
-        EXPECT_EQ(_qx2lowmap['Q'], 'q');
-        EXPECT_EQ(_qx2upmap['q'], 'Q');
+        EXPECT_EQ(_qx2lowmap[0x51], 'q');  // Q
+        EXPECT_EQ(_qx2upmap[0x71], 'Q');   // q
         EXPECT_EQ(_qx2lowmap[0xC9], 0xC9);
     }
 

@@ -78,19 +78,27 @@ TEST_F(ControlBlocks, EachThreadHasItsOwnBlocks) {
 }
 
 TEST_F(ControlBlocks, FirstCallsFromTwoThreadsTogether) {
+    // Both threads stay alive until the blocks are compared: a block is
+    // released at its thread's end and its address may be reused.
     std::atomic<bool> go{false};
+    std::atomic<int> done{0};
+    std::atomic<bool> release{false};
     ostcb *blocks[2] = {nullptr, nullptr};
     auto first_call = [&](int i) {
         while (!go) std::this_thread::yield();
         blocks[i] = CheckOsInit();
+        ++done;
+        while (!release) std::this_thread::yield();
     };
     std::thread a(first_call, 0), b(first_call, 1);
     go = true;
-    a.join();
-    b.join();
+    while (done < 2) std::this_thread::yield();
     EXPECT_NE(blocks[0], nullptr);
     EXPECT_NE(blocks[1], nullptr);
     EXPECT_NE(blocks[0], blocks[1]);
+    release = true;
+    a.join();
+    b.join();
 }
 
 TEST_F(ControlBlocks, DefaultsWithoutABlock) {

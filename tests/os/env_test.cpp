@@ -595,9 +595,11 @@ TEST(EnvWarnings, TextsOfTheOverlongWarning) {
         std::fclose(f);
     }
     std::FILE *f = std::tmpfile();
-    const std::string empty_format;  // not a literal: the empty format is a documented no-op
-    zdx_log_error(f, empty_format.c_str());
-    zdx_log_error(f, nullptr);
+    // Through a plain pointer: the compiler's format check would reject the
+    // empty and the NULL format, which are documented no-ops.
+    void (*log)(std::FILE *, const char *, ...) = zdx_log_error;
+    log(f, "");
+    log(f, nullptr);
     zdx_log_error(f, "%s-%d", "x", 3);
     EXPECT_EQ(read_stream(f), "x-3\n");
     std::fclose(f);

@@ -104,7 +104,8 @@ extern TARNWICK_API const char *const Qel_MVarList[24];
 extern TARNWICK_API const char *const Qel_LVarList[7];
 extern TARNWICK_API const char *const Qel_SVarList[62];
 
-/* Lookups. */
+/* Lookups. An index is a hint: the row of that index answers only when it
+ * holds the name asked for; otherwise (and for -1) the name is looked up. */
 TARNWICK_API char *ggetenv(const char *name);
 TARNWICK_API char *getsesenv(const char *name);
 TARNWICK_API char *idx_ggetenv(const char *name, int index);
@@ -118,7 +119,8 @@ TARNWICK_API env_var_t *search_evar(const char *name, env_var_t *table, int coun
 TARNWICK_API env_var_t *search_evar_enum(int index, const char *name, env_var_t *table,
                                          int count);
 
-/* Loading and setting. */
+/* Loading and setting. greadenv builds the table once per process, also when
+ * threads make their first lookups together; lddefenv replaces any table. */
 TARNWICK_API int greadenv(void);
 TARNWICK_API int lddefenv(void);
 TARNWICK_API int ldudefenv(void);

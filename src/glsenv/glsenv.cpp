@@ -6,6 +6,7 @@
 // SetGlsEnv around their calls.
 #include "glsenv/glsenv.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -44,15 +45,19 @@ char *copy_text(const char *text) noexcept {
 // given is the CLIENT_LOCALE value, read by the caller. Called under
 // init_mutex.
 int record_client_locale(GlsSettings *s, const char *given) noexcept {
-    if (s->vars[kClientLocale] != nullptr) return 0;
-    if (given != nullptr && given[0] != '\0') {
-        s->vars[kClientLocale] = copy_text(given);
+    std::atomic_ref<char *> slot(s->vars[kClientLocale]);
+    if (slot.load(std::memory_order_acquire) != nullptr) return 0;
+    bool given_here = given != nullptr && given[0] != '\0';
+    char *copy = copy_text(given_here ? given : kDefaultClientLocaleCopy);
+    if (copy == nullptr) return -23102;
+    if (given_here) {
         s->explicit_flags |= 1;
     } else {
-        s->vars[kClientLocale] = copy_text(kDefaultClientLocaleCopy);
         s->defaulted |= defaulted_bit(kClientLocale);
     }
-    return s->vars[kClientLocale] != nullptr ? 0 : -23102;
+    // Published last: lookups on other threads read the copies without the lock.
+    slot.store(copy, std::memory_order_release);
+    return 0;
 }
 
 }  // namespace
@@ -91,22 +96,32 @@ TARNWICK_API void *CheckSaveAreaInit(void) {
     return glsenv_savearea;
 }
 
+// The current-environment pointer and the count are plain process-wide
+// variables of the C interface; the library touches them through atomic_ref so
+// that the lazy set-up of two threads' first calls is well defined.
 TARNWICK_API gls_env_t *CheckGlsEnv(void) {
-    if (gls_env_global == nullptr) gls_env_global = &gls_env;
-    if (glsenv_count == 0) glsenv_count = 1;
-    return gls_env_global;
+    std::atomic_ref<gls_env_t *> current(gls_env_global);
+    gls_env_t *expected = nullptr;
+    current.compare_exchange_strong(expected, &gls_env, std::memory_order_acq_rel);
+    int zero = 0;
+    std::atomic_ref<int>(glsenv_count).compare_exchange_strong(zero, 1, std::memory_order_acq_rel);
+    return current.load(std::memory_order_acquire);
 }
 
 TARNWICK_API void SetGlsEnv(gls_env_t *env) {
-    if (glsenv_count == 1 && env == &gls_env) {
-        if (gls_env_global == nullptr) gls_env_global = &gls_env;
+    std::atomic_ref<gls_env_t *> current(gls_env_global);
+    if (std::atomic_ref<int>(glsenv_count).load(std::memory_order_acquire) == 1 &&
+        env == &gls_env) {
+        gls_env_t *expected = nullptr;
+        current.compare_exchange_strong(expected, &gls_env, std::memory_order_acq_rel);
         return;
     }
-    gls_env_global = env;
+    current.store(env, std::memory_order_release);
 }
 
 TARNWICK_API gls_env_t *zdx_get_glsenv_thread(void) {
-    return gls_env_global != nullptr ? gls_env_global : &gls_env;
+    gls_env_t *env = std::atomic_ref<gls_env_t *>(gls_env_global).load(std::memory_order_acquire);
+    return env != nullptr ? env : &gls_env;
 }
 
 TARNWICK_API gl_locale_t *zdx_get_gl_locale_thread(void) {
@@ -144,7 +159,13 @@ TARNWICK_API char *ggetglsenv(const char *name) {
     for (int v = 0; v < kGlsVarCount; ++v) {
         // LANG is kept by the environment but never answered here.
         if (v == kLang) continue;
-        if (stcmpri(name, kGlsVarNames[v]) == 0) return env->settings->vars[v];
+        if (_qx2lowmap[static_cast<unsigned char>(name[0])] !=
+            _qx2lowmap[static_cast<unsigned char>(kGlsVarNames[v][0])]) {
+            continue;
+        }
+        if (stcmpri(name, kGlsVarNames[v]) == 0) {
+            return std::atomic_ref<char *>(env->settings->vars[v]).load(std::memory_order_acquire);
+        }
     }
     return nullptr;
 }

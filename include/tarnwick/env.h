@@ -18,9 +18,9 @@ extern TARNWICK_API int gerrno;
 /* A variable record of the variable table. */
 typedef struct env_var_t {
     char *name;
-    char *value;   /* NULL: no value; EnvEmptyVal: the empty value */
-    int index;     /* row of the defaults table, -1 for a user-defined one */
-    int maxlen;    /* 0 no limit, > 0 longest value in bytes, -1 always empty */
+    char *value; /* NULL: no value; EnvEmptyVal: the empty value */
+    int index;   /* row of the defaults table, -1 for a user-defined one */
+    int maxlen;  /* 0 no limit, > 0 longest value in bytes, -1 always empty */
 } env_var_t;
 
 /* A row of the defaults table, and of a user-defined variable table. */
@@ -106,63 +106,70 @@ extern TARNWICK_API const char *const Qel_SVarList[62];
 
 /* Lookups. An index is a hint: the row of that index answers only when it
  * holds the name asked for; otherwise (and for -1) the name is looked up. */
-TARNWICK_API char *ggetenv(const char *name);
-TARNWICK_API char *getsesenv(const char *name);
-TARNWICK_API char *idx_ggetenv(const char *name, int index);
-TARNWICK_API char *ggetenv2(const char *name);
-TARNWICK_API char *idx_ggetenv2(const char *name, int index);
-TARNWICK_API char *ggetenv_oledb(const char *name);
-TARNWICK_API char *ggetglsenv(const char *name);
-TARNWICK_API int gdefenv(const char *name, char **value);
-TARNWICK_API int ggetmaxlenbyname(const char *name);
-TARNWICK_API env_var_t *search_evar(const char *name, env_var_t *table, int count);
+TARNWICK_API char *ggetenv(const char *name) TARNWICK_NOEXCEPT;
+TARNWICK_API char *getsesenv(const char *name) TARNWICK_NOEXCEPT;
+TARNWICK_API char *idx_ggetenv(const char *name, int index) TARNWICK_NOEXCEPT;
+TARNWICK_API char *ggetenv2(const char *name) TARNWICK_NOEXCEPT;
+TARNWICK_API char *idx_ggetenv2(const char *name, int index) TARNWICK_NOEXCEPT;
+TARNWICK_API char *ggetenv_oledb(const char *name) TARNWICK_NOEXCEPT;
+TARNWICK_API char *ggetglsenv(const char *name) TARNWICK_NOEXCEPT;
+TARNWICK_API int gdefenv(const char *name, char **value) TARNWICK_NOEXCEPT;
+TARNWICK_API int ggetmaxlenbyname(const char *name) TARNWICK_NOEXCEPT;
+TARNWICK_API env_var_t *search_evar(const char *name, env_var_t *table,
+                                    int count) TARNWICK_NOEXCEPT;
 TARNWICK_API env_var_t *search_evar_enum(int index, const char *name, env_var_t *table,
-                                         int count);
+                                         int count) TARNWICK_NOEXCEPT;
 
 /* Loading and setting. greadenv builds the table once per process, also when
  * threads make their first lookups together; lddefenv replaces any table. */
-TARNWICK_API int greadenv(void);
-TARNWICK_API int lddefenv(void);
-TARNWICK_API int ldudefenv(void);
-TARNWICK_API void gsetudenv(const env_default_t *table);
-TARNWICK_API int ignoreenv(env_ignore_t *list);
-TARNWICK_API int ldcffile(const char *path, env_ignore_t *ignore, int *line, int *nlsflags);
+TARNWICK_API int greadenv(void) TARNWICK_NOEXCEPT;
+TARNWICK_API int lddefenv(void) TARNWICK_NOEXCEPT;
+TARNWICK_API int ldudefenv(void) TARNWICK_NOEXCEPT;
+TARNWICK_API void gsetudenv(const env_default_t *table) TARNWICK_NOEXCEPT;
+TARNWICK_API int ignoreenv(env_ignore_t *list) TARNWICK_NOEXCEPT;
+TARNWICK_API int ldcffile(const char *path, env_ignore_t *ignore, int *line,
+                          int *nlsflags) TARNWICK_NOEXCEPT;
 /* Reads the next variable line of stream into *buffer (grown as needed,
  * NUL-terminated, newline dropped): 1 a line, 0 end of file, -2 memory,
  * -7 a null stream, buffer or size. */
-TARNWICK_API int _ggetcfline(FILE *stream, char **buffer, int *size, int *line);
-TARNWICK_API int ginsenv(const char *name, const char *value, env_var_t *record);
-TARNWICK_API int gnlsenv(int nlsflags, int bit, const char *name, const char *lang);
-TARNWICK_API char *glangevar(int nlsflags);
-TARNWICK_API char *gnlsevar(const char *name, int *empty);
-TARNWICK_API int gputenv(const char *name, const char *value);
-TARNWICK_API int gfeputenv(const char *name, const char *value);
-TARNWICK_API void gFreeEVars(void);
-TARNWICK_API int OS_setlang(const char *category, const char *value);
-TARNWICK_API int OS_resetlang(int check);
-TARNWICK_API char *OS_getlangvar(const char *category);
-TARNWICK_API int OS_IsDbEnvSet(void);
-TARNWICK_API void _os_clr_env(void);
+TARNWICK_API int _ggetcfline(FILE *stream, char **buffer, int *size, int *line) TARNWICK_NOEXCEPT;
+TARNWICK_API int ginsenv(const char *name, const char *value, env_var_t *record) TARNWICK_NOEXCEPT;
+TARNWICK_API int gnlsenv(int nlsflags, int bit, const char *name,
+                         const char *lang) TARNWICK_NOEXCEPT;
+TARNWICK_API char *glangevar(int nlsflags) TARNWICK_NOEXCEPT;
+TARNWICK_API char *gnlsevar(const char *name, int *empty) TARNWICK_NOEXCEPT;
+TARNWICK_API int gputenv(const char *name, const char *value) TARNWICK_NOEXCEPT;
+TARNWICK_API int gfeputenv(const char *name, const char *value) TARNWICK_NOEXCEPT;
+TARNWICK_API void gFreeEVars(void) TARNWICK_NOEXCEPT;
+TARNWICK_API int OS_setlang(const char *category, const char *value) TARNWICK_NOEXCEPT;
+TARNWICK_API int OS_resetlang(int check) TARNWICK_NOEXCEPT;
+TARNWICK_API char *OS_getlangvar(const char *category) TARNWICK_NOEXCEPT;
+TARNWICK_API int OS_IsDbEnvSet(void) TARNWICK_NOEXCEPT;
+TARNWICK_API void _os_clr_env(void) TARNWICK_NOEXCEPT;
 
 /* Connection variable lists. */
-TARNWICK_API int _oscpevlist(env_varlist_t *list, const char *dbpath);
-TARNWICK_API int _oscsevlist(env_varlist_t *list);
-TARNWICK_API int setevlist(const char **names, char **values, const char *const *list,
-                           int listlen, int *count);
+TARNWICK_API int _oscpevlist(env_varlist_t *list, const char *dbpath) TARNWICK_NOEXCEPT;
+TARNWICK_API int _oscsevlist(env_varlist_t *list) TARNWICK_NOEXCEPT;
+TARNWICK_API int setevlist(const char **names, char **values, const char *const *list, int listlen,
+                           int *count) TARNWICK_NOEXCEPT;
 TARNWICK_API int setevloc(const char **names, char **values, int *count, const char *value,
-                          int position);
-TARNWICK_API void _osfreevlist(env_varlist_t *list);
+                          int position) TARNWICK_NOEXCEPT;
+TARNWICK_API void _osfreevlist(env_varlist_t *list) TARNWICK_NOEXCEPT;
 
 /* Logging. */
-TARNWICK_API void zdx_log_error(FILE *stream, const char *format, ...)
 #if defined(__GNUC__)
-    __attribute__((format(printf, 2, 3)))
+#define TARNWICK_PRINTF_FORMAT(f, a) __attribute__((format(printf, f, a)))
+#else
+#define TARNWICK_PRINTF_FORMAT(f, a)
 #endif
-    ;
+TARNWICK_API void zdx_log_error(FILE *stream, const char *format, ...) TARNWICK_NOEXCEPT
+    TARNWICK_PRINTF_FORMAT(2, 3);
 TARNWICK_API void zdx_log_envvar_error_fp(FILE *stream, const char *name, int index, int maxlen,
-                                          const char *fname, int line, int status);
+                                          const char *fname, int line,
+                                          int status) TARNWICK_NOEXCEPT;
 TARNWICK_API void zdx_log_envvar_error_mt_log(const char *name, int index, int maxlen,
-                                              const char *fname, int line, int status);
+                                              const char *fname, int line,
+                                              int status) TARNWICK_NOEXCEPT;
 
 TARNWICK_END_DECLS
 

@@ -8,6 +8,13 @@
 #define TARNWICK_API
 #endif
 
+/* Library functions never throw: C++ callers see them as noexcept. */
+#ifdef __cplusplus
+#define TARNWICK_NOEXCEPT noexcept
+#else
+#define TARNWICK_NOEXCEPT
+#endif
+
 #ifdef __cplusplus
 #define TARNWICK_BEGIN_DECLS extern "C" {
 #define TARNWICK_END_DECLS }

@@ -104,7 +104,7 @@ typedef struct interval_t {
  * bit TW_LOC_ISNULL of lc_flags is the NULL flag of a typed value. */
 #define TW_LOC_ISNULL 0x1
 typedef struct blob_locator_t {
-    int16_t lc_loctype;   /* where the data lives: memory or file */
+    int16_t lc_loctype; /* where the data lives: memory or file */
     int16_t lc_spare;
     int32_t lc_size;      /* bytes of data, -1 unknown */
     int32_t lc_status;    /* status of the last operation */
@@ -117,10 +117,10 @@ typedef struct blob_locator_t {
     int16_t lc_oflags;    /* how a file is to be opened */
     int16_t lc_mflags;    /* how memory is to be handled */
     int16_t lc_reserved;
-    char *lc_buffer;      /* the data in memory */
-    char *lc_fname;       /* the file that holds the data */
-    int32_t lc_fd;        /* descriptor of an open file, -1 none */
-    int32_t lc_position;  /* offset of the next transfer */
+    char *lc_buffer;     /* the data in memory */
+    char *lc_fname;      /* the file that holds the data */
+    int32_t lc_fd;       /* descriptor of an open file, -1 none */
+    int32_t lc_position; /* offset of the next transfer */
 } blob_locator_t;
 
 /* Collection and row descriptor: fields in their stored order, host sizes. */
@@ -134,16 +134,16 @@ typedef struct coll_desc_t {
     int32_t cl_cardinality; /* number of elements */
     int16_t cl_isfixed;     /* 1 when every element is cl_elsize bytes */
     int32_t cl_elsize;
-    int32_t cl_flags;       /* COLL_ISNULL and the flags of the collections family */
-    void *cl_lastlog;       /* last change-log record */
-    void *cl_log;           /* first change-log record */
-    char *cl_data;          /* data area */
-    int32_t cl_hashvalue;   /* hash of the contents, 0 when not computed */
-    int32_t cl_datalen;     /* size of the data area */
-    int16_t cl_typed;       /* nonzero: cl_typeinfo is the description to use */
-    int32_t cl_typelen;     /* size of the type description */
-    void *cl_svr_typeinfo;  /* type description received with the value */
-    void *cl_typeinfo;      /* type description supplied by the program */
+    int32_t cl_flags;      /* COLL_ISNULL and the flags of the collections family */
+    void *cl_lastlog;      /* last change-log record */
+    void *cl_log;          /* first change-log record */
+    char *cl_data;         /* data area */
+    int32_t cl_hashvalue;  /* hash of the contents, 0 when not computed */
+    int32_t cl_datalen;    /* size of the data area */
+    int16_t cl_typed;      /* nonzero: cl_typeinfo is the description to use */
+    int32_t cl_typelen;    /* size of the type description */
+    void *cl_svr_typeinfo; /* type description received with the value */
+    void *cl_typeinfo;     /* type description supplied by the program */
 } coll_desc_t;
 
 /* Variable binary and lvarchar pointer host variables. */
@@ -160,9 +160,9 @@ typedef struct var_binary_t {
 extern TARNWICK_API const int sqlctype[52];
 
 /* Writes the NULL form of type (SQL or host code) at ptr; returns 0. */
-TARNWICK_API int rsetnull(int type, char *ptr);
+TARNWICK_API int rsetnull(int type, char *ptr) TARNWICK_NOEXCEPT;
 /* 1 when the host variable of type at ptr holds NULL, else 0. */
-TARNWICK_API int risnull(int type, const char *ptr);
+TARNWICK_API int risnull(int type, const char *ptr) TARNWICK_NOEXCEPT;
 
 TARNWICK_END_DECLS
 

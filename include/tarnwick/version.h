@@ -12,7 +12,7 @@ TARNWICK_BEGIN_DECLS
 /* With argc 2 and argument "-V" or "-v": writes banner and a newline to
  * descriptor 1 and ends the process with status 0. Otherwise returns 0 and
  * writes nothing. */
-TARNWICK_API int sqprvers(int argc, const char *argument, const char *banner);
+TARNWICK_API int sqprvers(int argc, const char *argument, const char *banner) TARNWICK_NOEXCEPT;
 
 TARNWICK_END_DECLS
 

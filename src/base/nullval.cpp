@@ -246,12 +246,12 @@ const int sqlctype[52] = {
     0,  // 49..51
 };
 
-TARNWICK_API int rsetnull(int type, char *ptr) {
+TARNWICK_API int rsetnull(int type, char *ptr) noexcept {
     if (ptr != nullptr) tarnwick::base::write_null(type, ptr);
     return 0;
 }
 
-TARNWICK_API int risnull(int type, const char *ptr) {
+TARNWICK_API int risnull(int type, const char *ptr) noexcept {
     if (ptr == nullptr) return 0;
     return tarnwick::base::holds_null(type, ptr) ? 1 : 0;
 }

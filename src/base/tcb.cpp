@@ -79,14 +79,14 @@ extern "C" {
 
 TARNWICK_API int16_t ansidb = 0;
 
-TARNWICK_API int checkOsApi(void) {
+TARNWICK_API int checkOsApi(void) noexcept {
     return 0;
 }
-TARNWICK_API int checkGenApi(void) {
+TARNWICK_API int checkGenApi(void) noexcept {
     return 0;
 }
 
-TARNWICK_API void osfill(ostcb *block) {
+TARNWICK_API void osfill(ostcb *block) noexcept {
     if (block == nullptr) return;
     std::memset(block, 0, sizeof *block);
     block->descriptors[0] = -1;
@@ -99,7 +99,7 @@ TARNWICK_API void osfill(ostcb *block) {
     block->os_error = checkOsApi();
 }
 
-TARNWICK_API ostcb *ostcb_alloc(void) {
+TARNWICK_API ostcb *ostcb_alloc(void) noexcept {
     auto *block = static_cast<ostcb *>(tarnwick::base::allocate_block(sizeof(ostcb)));
     if (block == nullptr) return nullptr;
     osfill(block);
@@ -112,7 +112,7 @@ TARNWICK_API ostcb *ostcb_alloc(void) {
     return block;
 }
 
-TARNWICK_API ostcb *CheckOsInit(void) {
+TARNWICK_API ostcb *CheckOsInit(void) noexcept {
     if (tls_blocks.os != nullptr) return tls_blocks.os;
     ostcb *block = ostcb_alloc();
     if (block == nullptr) return nullptr;
@@ -125,37 +125,37 @@ TARNWICK_API ostcb *CheckOsInit(void) {
     return block;
 }
 
-TARNWICK_API int getoserr(void) {
+TARNWICK_API int getoserr(void) noexcept {
     ostcb *block = CheckOsInit();
     return block != nullptr ? block->os_error : 0;
 }
 
-TARNWICK_API void *zdx_ossetconn(void *handle) {
+TARNWICK_API void *zdx_ossetconn(void *handle) noexcept {
     ostcb *block = CheckOsInit();
     if (block == nullptr) return nullptr;
     block->connection = handle;
     return handle;
 }
 
-TARNWICK_API void *zdx_osgetconn(void) {
+TARNWICK_API void *zdx_osgetconn(void) noexcept {
     ostcb *block = CheckOsInit();
     return block != nullptr ? block->connection : nullptr;
 }
 
-TARNWICK_API void genfill(gentcb *block) {
+TARNWICK_API void genfill(gentcb *block) noexcept {
     if (block == nullptr) return;
     std::memset(block, 0, sizeof *block);
     block->catalog.fd = -1;
     block->gen_error = checkGenApi();
 }
 
-TARNWICK_API gentcb *gentcb_alloc(void) {
+TARNWICK_API gentcb *gentcb_alloc(void) noexcept {
     auto *block = static_cast<gentcb *>(tarnwick::base::allocate_block(sizeof(gentcb)));
     if (block != nullptr) genfill(block);
     return block;
 }
 
-TARNWICK_API gentcb *CheckGenInit(void) {
+TARNWICK_API gentcb *CheckGenInit(void) noexcept {
     if (tls_blocks.gen != nullptr) return tls_blocks.gen;
     gentcb *block = gentcb_alloc();
     if (block == nullptr) return nullptr;
@@ -164,62 +164,62 @@ TARNWICK_API gentcb *CheckGenInit(void) {
     return block;
 }
 
-TARNWICK_API int getgenerr(void) {
+TARNWICK_API int getgenerr(void) noexcept {
     gentcb *block = CheckGenInit();
     return block != nullptr ? block->gen_error : 0;
 }
 
-TARNWICK_API int get_toerrno(void) {
+TARNWICK_API int get_toerrno(void) noexcept {
     gentcb *block = CheckGenInit();
     return block != nullptr ? block->conversion_error : TW_E_NOMEM;
 }
 
-TARNWICK_API void set_toerrno(int n) {
+TARNWICK_API void set_toerrno(int n) noexcept {
     if (gentcb *block = CheckGenInit()) block->conversion_error = n;
 }
 
-TARNWICK_API int get_glserror(void) {
+TARNWICK_API int get_glserror(void) noexcept {
     gentcb *block = CheckGenInit();
     return block != nullptr ? block->gls_error : TW_E_NOMEM;
 }
 
-TARNWICK_API int set_glserror(int n) {
+TARNWICK_API int set_glserror(int n) noexcept {
     gentcb *block = CheckGenInit();
     if (block == nullptr) return TW_E_NOMEM;
     block->gls_error = n;
     return n;
 }
 
-TARNWICK_API void gset_dbver(void) {
+TARNWICK_API void gset_dbver(void) noexcept {
     if (gentcb *block = CheckGenInit()) block->switches |= tarnwick::base::kSwitchDbVersion;
 }
 
-TARNWICK_API int gget_dbver(void) {
+TARNWICK_API int gget_dbver(void) noexcept {
     gentcb *block = CheckGenInit();
     if (block == nullptr) return 0;
     return block->switches & tarnwick::base::kSwitchDbVersion;
 }
 
-TARNWICK_API int zdxGEN_setFloatType(int type) {
+TARNWICK_API int zdxGEN_setFloatType(int type) noexcept {
     gentcb *block = CheckGenInit();
     if (block == nullptr) return 0;
     block->float_type = type;
     return type;
 }
 
-TARNWICK_API int zdxGEN_getFloatType(void) {
+TARNWICK_API int zdxGEN_getFloatType(void) noexcept {
     gentcb *block = CheckGenInit();
     return block != nullptr ? block->float_type : -1;
 }
 
-TARNWICK_API int gen_setansidb(int flag) {
+TARNWICK_API int gen_setansidb(int flag) noexcept {
     ansidb = static_cast<int16_t>(flag);
     return ansidb;
 }
 
-TARNWICK_API void AllDestructor(void) {}
+TARNWICK_API void AllDestructor(void) noexcept {}
 
-TARNWICK_API void FreeAllTcbs(void) {
+TARNWICK_API void FreeAllTcbs(void) noexcept {
     tls_blocks.release();
     AllDestructor();
 }

@@ -8,7 +8,7 @@
 
 #include "tarnwick/primitives.h"
 
-extern "C" TARNWICK_API int sqprvers(int argc, const char *argument, const char *banner) {
+extern "C" TARNWICK_API int sqprvers(int argc, const char *argument, const char *banner) noexcept {
     if (argc != 2 || argument == nullptr) return 0;
     if (stcmpr(argument, "-V") != 0 && stcmpr(argument, "-v") != 0) return 0;
     // The results of the writes are deliberately not examined: the report

@@ -92,14 +92,14 @@ TARNWICK_API gls_env_t *gls_env_global = nullptr;
 TARNWICK_API int glsenv_count = 0;
 TARNWICK_API void *glsenv_savearea = nullptr;
 
-TARNWICK_API void *CheckSaveAreaInit(void) {
+TARNWICK_API void *CheckSaveAreaInit(void) noexcept {
     return glsenv_savearea;
 }
 
 // The current-environment pointer and the count are plain process-wide
 // variables of the C interface; the library touches them through atomic_ref so
 // that the lazy set-up of two threads' first calls is well defined.
-TARNWICK_API gls_env_t *CheckGlsEnv(void) {
+TARNWICK_API gls_env_t *CheckGlsEnv(void) noexcept {
     std::atomic_ref<gls_env_t *> current(gls_env_global);
     gls_env_t *expected = nullptr;
     current.compare_exchange_strong(expected, &gls_env, std::memory_order_acq_rel);
@@ -108,7 +108,7 @@ TARNWICK_API gls_env_t *CheckGlsEnv(void) {
     return current.load(std::memory_order_acquire);
 }
 
-TARNWICK_API void SetGlsEnv(gls_env_t *env) {
+TARNWICK_API void SetGlsEnv(gls_env_t *env) noexcept {
     std::atomic_ref<gls_env_t *> current(gls_env_global);
     if (std::atomic_ref<int>(glsenv_count).load(std::memory_order_acquire) == 1 &&
         env == &gls_env) {
@@ -119,16 +119,16 @@ TARNWICK_API void SetGlsEnv(gls_env_t *env) {
     current.store(env, std::memory_order_release);
 }
 
-TARNWICK_API gls_env_t *zdx_get_glsenv_thread(void) {
+TARNWICK_API gls_env_t *zdx_get_glsenv_thread(void) noexcept {
     gls_env_t *env = std::atomic_ref<gls_env_t *>(gls_env_global).load(std::memory_order_acquire);
     return env != nullptr ? env : &gls_env;
 }
 
-TARNWICK_API gl_locale_t *zdx_get_gl_locale_thread(void) {
+TARNWICK_API gl_locale_t *zdx_get_gl_locale_thread(void) noexcept {
     return zdx_get_glsenv_thread()->locale;
 }
 
-TARNWICK_API int chkglsinit(void) {
+TARNWICK_API int chkglsinit(void) noexcept {
     gls_env_t *env = CheckGlsEnv();
     GlsSettings *s = env->settings;
     if (s == nullptr) return -1;
@@ -152,7 +152,7 @@ TARNWICK_API int chkglsinit(void) {
     return rc;
 }
 
-TARNWICK_API char *ggetglsenv(const char *name) {
+TARNWICK_API char *ggetglsenv(const char *name) noexcept {
     if (name == nullptr) return nullptr;
     const gls_env_t *env = zdx_get_glsenv_thread();
     if (env->settings == nullptr) return nullptr;

@@ -367,10 +367,15 @@ char *lookup(const char *name, int index) noexcept {
         return reject_too_long(name, index, value) ? nullptr : value;
     }
     if (char *value = ggetglsenv(name)) return value;
-    return lookup_table(name, index);
+    // The process environment was just asked; the table answers.
+    return lookup_table_after_env(name, index, false);
 }
 
 char *lookup_table(const char *name, int index) noexcept {
+    return lookup_table_after_env(name, index, true);
+}
+
+char *lookup_table_after_env(const char *name, int index, bool ask_process_env) noexcept {
     set_gerrno(EnvStatus::kOk);
     if (!table_ready.load(std::memory_order_acquire)) {
         EnvStatus s = read_env();
@@ -385,7 +390,7 @@ char *lookup_table(const char *name, int index) noexcept {
         set_gerrno(EnvStatus::kNullName);
         return nullptr;
     }
-    if (char *value = std::getenv(name)) {
+    if (char *value = ask_process_env ? std::getenv(name) : nullptr) {
         if (has_high_byte(value) && glsenv::has_input_converter()) {
             // When the conversion fails the raw value is used.
             if (char *converted = glsenv::convert_input(value)) {

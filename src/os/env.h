@@ -77,6 +77,9 @@ char *lookup(const char *name, int index) noexcept;
 // idx_ggetenv2: loads the table when needed; process environment (converted
 // to the library's code set, length-checked), then the table.
 char *lookup_table(const char *name, int index) noexcept;
+// lookup_table; ask_process_env is false for a caller that has just found
+// no process value.
+char *lookup_table_after_env(const char *name, int index, bool ask_process_env) noexcept;
 // ggetenv_oledb: process environment, then the GLS environment's copies;
 // otherwise loads the table and answers null.
 char *lookup_oledb(const char *name) noexcept;

@@ -108,6 +108,26 @@ int compare_bytes(const unsigned char *a, const unsigned char *b, std::size_t le
     return len == 0 ? 0 : three_way(std::memcmp(a, b, len));
 }
 
+namespace {
+
+constexpr uint64_t kEightBlanks = 0x2020202020202020u;
+
+// Number of blanks that start text. Padding runs are long, so they are
+// skipped eight bytes at a time.
+std::size_t leading_blanks(std::string_view text) noexcept {
+    std::size_t pos = 0;
+    while (text.size() - pos >= sizeof kEightBlanks) {
+        uint64_t word;
+        std::memcpy(&word, text.data() + pos, sizeof word);
+        if (word != kEightBlanks) break;
+        pos += sizeof word;
+    }
+    while (pos < text.size() && text[pos] == kBlank) ++pos;
+    return pos;
+}
+
+}  // namespace
+
 int compare_char_fields(std::string_view a, std::string_view b) noexcept {
     const std::size_t common = std::min(a.size(), b.size());
     const int head = compare_bytes(reinterpret_cast<const unsigned char *>(a.data()),
@@ -116,8 +136,8 @@ int compare_char_fields(std::string_view a, std::string_view b) noexcept {
 
     const bool a_longer = a.size() > b.size();
     const std::string_view tail = (a_longer ? a : b).substr(common);
-    const std::size_t pos = tail.find_first_not_of(kBlank);
-    if (pos == std::string_view::npos) return 0;
+    const std::size_t pos = leading_blanks(tail);
+    if (pos == tail.size()) return 0;
     // The shorter field is padded with blanks: the longer one wins when its
     // first non-blank byte sorts above the blank.
     const bool longer_is_greater = static_cast<unsigned char>(tail[pos]) > 0x20;
@@ -127,7 +147,6 @@ int compare_char_fields(std::string_view a, std::string_view b) noexcept {
 std::size_t trimmed_length(std::string_view field) noexcept {
     // Wide CHAR columns hold mostly padding, so blanks are skipped eight at a
     // time before the byte loop finds the exact end.
-    constexpr uint64_t kEightBlanks = 0x2020202020202020u;
     std::size_t len = field.size();
     while (len >= sizeof kEightBlanks) {
         uint64_t word;

@@ -163,6 +163,10 @@ TEST(PrimitivesBytes, CharcmpPadsTheShorterFieldWithBlanks) {
         {"abc", "ab", 1},      {"ab\t", "ab", -1},  {"ab   ", "ab", 0},
         {"abd", "abc  ", 1},  // a difference in the common part decides
         {"", "   ", 0},        {"", "", 0},         {"ab", "ab", 0},
+        // Long padding runs, whose blanks are skipped a word at a time.
+        {"ab", "ab" + std::string(40, ' '), 0},
+        {"ab", "ab" + std::string(17, ' ') + "\t", 1},
+        {"ab" + std::string(16, ' ') + "z" + std::string(7, ' '), "ab", 1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(charcmp(c.a.data(), static_cast<int>(c.a.size()), c.b.data(),

@@ -9,6 +9,7 @@
 #include "tarnwick/tcb.h"
 #include "tarnwick/env.h"
 #include "tarnwick/ospath.h"
+#include "tarnwick/gls_names.h"
 #include "tarnwick/gls_util.h"
 
 #endif

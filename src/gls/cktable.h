@@ -235,7 +235,7 @@ class CkTextOut {
     void put(char c) noexcept { put(&c, 1); }
     void put(const char *s, std::size_t n) noexcept;
     void put(const char *s) noexcept { put(s, std::strlen(s)); }
-    // Lower-case hex, zero-padded to digits (the value must fit).
+    // Lower-case hex, zero-padded to digits (1..8; the value must fit).
     void hex(std::uint32_t value, int digits) noexcept;
     void decimal(std::uint32_t value) noexcept;
 

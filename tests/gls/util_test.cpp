@@ -755,7 +755,7 @@ TEST(Arithmetic, Powers) {
 
 std::vector<gl_wchar_t> wide(const std::string &s) {
     std::vector<gl_wchar_t> out;
-    for (unsigned char c : s) out.push_back(c);
+    for (char c : s) out.push_back(static_cast<unsigned char>(c));
     out.push_back(0);
     return out;
 }

@@ -57,7 +57,8 @@ TARNWICK_API uint16_t gl_cs_name2cs_num(void *err, const char *name,
 /* Reads the registry (a non-empty path as given, else the search) into the
  * process-wide cache. On failure stores 3, 11 or 15 and lookups use the
  * built-in table instead. Safe when several threads call it together and
- * while other threads look names up. */
+ * while other threads look names up: a cache that a later call replaces is
+ * kept (and stays readable) until gl_free_registry_cache. */
 TARNWICK_API void gl_cache_registry(void *err, const char *registry) TARNWICK_NOEXCEPT;
 /* Frees the cache; later lookups read the registry file again. No lookup may
  * run concurrently. */

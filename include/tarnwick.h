@@ -11,5 +11,6 @@
 #include "tarnwick/ospath.h"
 #include "tarnwick/gls_names.h"
 #include "tarnwick/gls_util.h"
+#include "tarnwick/gls_conv.h"
 
 #endif

@@ -15,6 +15,7 @@
 #include "locale_source.h"
 #include "source_error.h"
 #include "text_util.h"
+#include "timefmt.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ class TempDir {
   private:
     fs::path path_;
 };
+
+std::string utf8(std::u32string_view text) {
+    return to_utf8(text);
+}
 
 // ---- charmaps ----------------------------------------------------------------
 
@@ -438,9 +443,44 @@ TEST(LocaleSource, CollationWeightsGiveAMultiLevelOrder) {
     EXPECT_LT(cs_primary(*ch), cs_primary(U'i'));
 }
 
+// The directives of the library's time formatter, for checking translated
+// formats: "%" [flags] [width] [.precision] [E|O] letter.
+bool formatter_accepts(std::u32string_view format, std::string &why) {
+    const std::u32string_view plain = U"aAbhBcCdDeHIjmMnprRStTuwxXyY%";
+    const std::u32string_view era = U"CyYcxX";
+    const std::u32string_view alt = U"CdeHImMSuwyj";
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != U'%') {
+            continue;
+        }
+        ++i;
+        while (i < format.size() && (format[i] == U'0' || format[i] == U'-')) ++i;
+        while (i < format.size() && format[i] >= U'0' && format[i] <= U'9') ++i;
+        if (i < format.size() && format[i] == U'.') {
+            ++i;
+            while (i < format.size() && format[i] >= U'0' && format[i] <= U'9') ++i;
+        }
+        char32_t modifier = 0;
+        if (i < format.size() && (format[i] == U'E' || format[i] == U'O')) {
+            modifier = format[i++];
+        }
+        if (i >= format.size()) {
+            why = "ends inside a directive";
+            return false;
+        }
+        std::u32string_view letters = modifier == U'E' ? era : modifier == U'O' ? alt : plain;
+        if (letters.find(format[i]) == std::u32string_view::npos) {
+            why = "directive " + utf8(std::u32string(1, format[i]));
+            return false;
+        }
+    }
+    return true;
+}
+
 TEST(LocaleSource, EveryPlatformLocaleReads) {
-    // Every locale of the platform reads without error, and its collation
-    // has no weight without an entry.
+    // Every locale of the platform reads without error; its collation has no
+    // weight without an entry, and its time formats translate into
+    // directives the formatter knows.
     LocaleSourceReader reader;
     std::set<const CollateCategory *> checked;
     int locales = 0;
@@ -460,6 +500,17 @@ TEST(LocaleSource, EveryPlatformLocaleReads) {
         ++locales;
         if (source.collate && checked.insert(source.collate.get()).second) {
             EXPECT_TRUE(collation_positions(*source.collate).unresolved.empty());
+        }
+        if (source.time) {
+            const TimeCategory &t = *source.time;
+            for (const std::u32string *format :
+                 {&t.d_t_fmt, &t.d_fmt, &t.t_fmt, &t.t_fmt_ampm, &t.date_fmt, &t.era_d_fmt,
+                  &t.era_t_fmt, &t.era_d_t_fmt}) {
+                std::string why;
+                std::u32string translated = translate_time_format(*format).format;
+                EXPECT_TRUE(formatter_accepts(translated, why))
+                    << utf8(*format) << " -> " << utf8(translated) << ": " << why;
+            }
         }
     }
     EXPECT_GT(locales, 300);
@@ -720,6 +771,84 @@ TEST(LocaleSource, MalformedSourcesAreErrorsWithFileAndLine) {
     }
     LocaleSourceReader reader("/nonexistent-locsrc-dir");
     EXPECT_THROW(reader.read("en_US"), SourceError);
+}
+
+// ---- time formats ------------------------------------------------------------
+
+TEST(TimeFormat, TranslationTable) {
+    struct Case {
+        std::u32string source;
+        std::u32string expected;
+        std::size_t changes;
+    };
+    const Case cases[] = {
+        // Dropped with their separator.
+        {U"%a %b %e %H:%M:%S %Z %Y", U"%a %b %e %H:%M:%S %Y", 1},
+        {U"%H:%M:%S %Z", U"%H:%M:%S", 1},
+        {U"%Z %H:%M", U"%H:%M", 1},
+        {U"%T (%Z)", U"%T", 1},
+        {U"%A, %d %B %Y, %Z %I:%M", U"%A, %d %B %Y %I:%M", 1},
+        {U"%r\u1361%Z\u1361%Y", U"%r\u1361%Y", 1},
+        {U"%T %z", U"%T", 1},
+        {U"%s", U"", 1},
+        {U"week %U, %V, %W", U"week", 3},
+        {U"%Z, %H", U"%H", 1},
+        {U"%a; %s; %b", U"%a; %b", 1},
+        {U"%OU", U"", 1},
+        // Padding.
+        {U"%k:%M", U"%2.1H:%M", 1},
+        {U"%l:%M %p", U"%2.1I:%M %p", 1},
+        {U"%-d.%-m.%Y", U"%.1d.%.1m.%Y", 2},
+        {U"%-e %B", U"%.1d %B", 1},
+        {U"%-k %-l %-j", U"%.1H %.1I %.1j", 3},
+        {U"%_d %_j %_H", U"%2.1d %3.1j %2.1H", 3},
+        {U"%0e %0k %0l", U"%d %H %I", 3},
+        {U"%5d %3e", U"%05d %3.1d", 2},
+        {U"%10B", U"%10B", 0},
+        // Letters.
+        {U"%P", U"%p", 1},
+        {U"%F", U"%Y-%m-%d", 1},
+        {U"%G %g", U"%Y %y", 2},
+        {U"%+", U"%a %b %e %H:%M:%S %Y", 1},
+        {U"%^a %#B", U"%a %B", 2},
+        {U"%q!", U"!", 1},
+        {U"100%", U"100", 1},
+        {U"%1 tann", U" tann", 1},
+        // Modifiers.
+        {U"%EC%Ey\u5E74 %EY %Ec %Ex %EX", U"%EC%Ey\u5E74 %EY %Ec %Ex %EX", 0},
+        {U"%Ed", U"%d", 1},
+        {U"%Od %Oe %OH %OI %Om %OM %OS %Oy %OC", U"%Od %Oe %OH %OI %Om %OM %OS %Oy %OC", 0},
+        {U"%OB %Ob %Op", U"%B %b %p", 3},
+        {U"%-Od", U"%Od", 1},
+        // Unchanged.
+        {U"%a %A %b %h %B %c %C %d %D %e %H %I %j %m %M %n %p %r %R %S %t %T %u %w %x %X %y %Y %%",
+         U"%a %A %b %h %B %c %C %d %D %e %H %I %j %m %M %n %p %r %R %S %t %T %u %w %x %X %y %Y %%",
+         0},
+        {U"%Y\u5E74%m\u6708%d\u65E5", U"%Y\u5E74%m\u6708%d\u65E5", 0},
+        {U"", U"", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(utf8(c.source));
+        TimeFormatTranslation t = translate_time_format(c.source);
+        EXPECT_EQ(utf8(t.format), utf8(c.expected));
+        EXPECT_EQ(t.changes.size(), c.changes);
+        std::string why;
+        EXPECT_TRUE(formatter_accepts(t.format, why)) << why;
+        for (const TimeFormatChange &change : t.changes) {
+            EXPECT_FALSE(change.reason.empty());
+            EXPECT_EQ(change.from.front(), U'%');
+        }
+    }
+}
+
+TEST(TimeFormat, ChangesNameWhatWasReplaced) {
+    TimeFormatTranslation t = translate_time_format(U"%a %-d %Z");
+    ASSERT_EQ(t.changes.size(), 2u);
+    EXPECT_EQ(t.changes[0].from, U"%-d");
+    EXPECT_EQ(t.changes[0].to, U"%.1d");
+    EXPECT_EQ(t.changes[1].from, U"%Z");
+    EXPECT_EQ(t.changes[1].to, U"");
+    EXPECT_NE(t.changes[1].reason.find("zone"), std::string::npos);
 }
 
 }  // namespace

@@ -7,7 +7,9 @@
 //               up to target_max_len output bytes; bytes past the length are
 //               zero (the text form cannot hold anything else);
 //   table       a character-keyed table keyed by the source bytes (1 to 4),
-//               items of target_max_len + 1 bytes, default item all zero;
+//               items of target_max_len + 1 bytes; make_conversion_table
+//               gives it an all-zero default item, the reader takes the
+//               default the file holds;
 //   plain item  a valid item without the terminator and substitution bits,
 //               which the fast paths convert without further checks;
 //   run         one call's cursor: input position and count, output position

@@ -12,11 +12,7 @@ namespace {
 
 bool is_conversion_table(const CkTable &table, int target_max_len) noexcept {
     if (table.item_size != static_cast<std::size_t>(target_max_len) + 1) return false;
-    if (table.longest_key > kCkFileKeyLimit) return false;
-    for (std::size_t i = 0; i < table.item_size; ++i) {
-        if (table.default_item[i] != 0) return false;
-    }
-    return true;
+    return table.longest_key <= kCkFileKeyLimit;
 }
 
 GlError check(const CvoDescription &d) noexcept {

@@ -430,6 +430,34 @@ TEST(CvoFile, EveryFixtureReadsBackAndWritesTheSameText) {
     }
 }
 
+// The reader takes the default item a file holds; the writer writes it back
+// (a fuzzing find: a file with a valid default item could not be rewritten).
+TEST(CvoFile, DefaultItemIsKept) {
+    const unsigned char def[3] = {kValid | 1, 'D', 0};
+    CkTable *t = nullptr;
+    ASSERT_EQ(create_cktable(3, 2, 1, 0, def, &t), kGlOk);
+    Table table(t);
+    ASSERT_EQ(set_conversion(*table, u("\x81\x40"), 2, kValid, u("XY"), 2), kGlOk);
+    CvoDescription d{};
+    d.target_min_len = 1;
+    d.target_max_len = 2;
+    d.source_min_len = 1;
+    d.source_max_len = 2;
+    d.expansion = 2;
+    d.table = table.get();
+    CkTextOut text;
+    ASSERT_EQ(write_cvo(d, text), kGlOk);
+    Conv cv = load_text(std::string(text.data(), text.size()));
+    ASSERT_NE(cv, nullptr);
+    EXPECT_EQ(cv->table->default_item[0], def[0]);
+    CkTextOut again;
+    ASSERT_EQ(write_cvo(describe_conv(*cv), again), kGlOk);
+    EXPECT_EQ(std::string(again.data(), again.size()), std::string(text.data(), text.size()));
+    // Keys still decide: a byte without a key is no character.
+    EXPECT_EQ(convert_all(cv.get(), "\x81\x40").out, "XY");
+    EXPECT_EQ(convert_all(cv.get(), "A").error, 1);
+}
+
 TEST(CvoFile, WriterRejectsWhatTheReaderCannotRead) {
     const Spec s = single_spec();
     Table table = build_table(s, s.table);

@@ -12,5 +12,6 @@
 #include "tarnwick/gls_names.h"
 #include "tarnwick/gls_util.h"
 #include "tarnwick/gls_conv.h"
+#include "tarnwick/gls_locale.h"
 
 #endif

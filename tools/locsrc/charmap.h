@@ -63,8 +63,10 @@ struct Charmap {
     // their bytes; they have no code point and take part in neither map.
     std::vector<std::pair<std::string, std::string>> named_bytes;
 
-    // Sorted, disjoint and merged where adjacent ranges have one width. A code
-    // point outside every range has width_default.
+    // From the WIDTH section: sorted, disjoint and merged where adjacent ranges
+    // have one width. A code point outside every range has width_default. A
+    // WIDTH range "<a>...<b>" covers the characters whose bytes lie between
+    // those of <a> and <b> in the code set (see charmap.cpp).
     std::vector<WidthRange> widths;
     int width_default = 1;
 

@@ -52,7 +52,6 @@ class Lexer {
     const std::string &file() const noexcept { return file_; }
     // Physical line of the last character read.
     int line() const noexcept { return line_; }
-    char escape_char() const noexcept { return escape_; }
 
     [[noreturn]] void fail(int line, const std::string &message) const;
 

@@ -34,7 +34,7 @@ constexpr std::u32string_view kPlainLetters = U"aAbhBcDnprRtTxX%";
 // Letters after E and O that the formatter has forms for.
 constexpr std::u32string_view kEraLetters = U"CyYcxX";
 constexpr std::u32string_view kAltDigitLetters = U"CdeHImMSuwyj";
-// Dropped with the blank before them: no time zone, epoch seconds or weeks.
+// Dropped with their separator: no time zone, epoch seconds or week numbers.
 constexpr std::u32string_view kDroppedLetters = U"ZzsUVW";
 
 std::u32string ascii(std::string_view text) {

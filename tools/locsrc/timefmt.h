@@ -31,7 +31,8 @@
 //                 ideographic spaces, the Ethiopic word space.
 //   ^ and # flags dropped: no case conversion.
 //   E or O before a letter that has no such form: dropped (the plain letter).
-//   a width on a number: kept, zero-padded ("%5d" becomes "%05d").
+//   a width on a number: kept, zero-padded ("%5d" becomes "%05d"), or
+//                 blank-padded for %e %k %l ("%3e" becomes "%3.1d").
 //   any other letter: dropped. A "%" with no letter after it (at the end, or
 //   before a blank or digit): dropped with its flags and width.
 #pragma once

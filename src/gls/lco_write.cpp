@@ -156,9 +156,11 @@ bool valid_time(const TimeData &t) noexcept {
 bool valid_header(const LcoDescription &d) noexcept {
     if (d.codeset == nullptr) return false;
     const std::size_t n = std::strlen(d.codeset);
-    if (n == 0 || n >= kLcCodesetNameSize - 1) return false;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (is_white(d.codeset[i])) return false;
+    // The reader skips white space before the name and keeps the rest of
+    // its line.
+    if (n == 0 || n >= kLcCodesetNameSize - 1 || is_white(d.codeset[0]) ||
+        std::strchr(d.codeset, '\n') != nullptr) {
+        return false;
     }
     if (d.header_line_count > 0 && d.header_lines == nullptr) return false;
     for (std::size_t i = 0; i < d.header_line_count; ++i) {

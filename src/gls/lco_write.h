@@ -26,8 +26,8 @@ struct LcoDescription {
     // null when the count is 0.
     const char *const *header_lines;
     std::size_t header_line_count;
-    // The code-set name of the header: 1 to 19 characters, no white space
-    // (the reader keeps at most 19).
+    // The code-set name of the header: 1 to 19 characters (the reader keeps
+    // at most 19), not starting with white space, no newline.
     const char *codeset;
     const CtypeData *ctype;
     const CollateData *collate;

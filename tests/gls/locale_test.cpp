@@ -616,7 +616,7 @@ TEST_F(LocaleTest, WriterRefusesWhatTheReaderWouldNotReadBack) {
     };
     const Case cases[] = {
         {"long code-set name", [](Source &s) { s.codeset = "a-code-set-name-of-20"; }},
-        {"blank in code-set name", [](Source &s) { s.codeset = "8859 1"; }},
+        {"blank before the code-set name", [](Source &s) { s.codeset = " 8859-1"; }},
         {"class bit",
          [](Source &s) {
              s.classes = {{5, "x"}};

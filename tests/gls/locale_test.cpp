@@ -27,6 +27,7 @@
 #include "gls/lco_write.h"
 #include "gls/registry.h"
 #include "support/fixture.h"
+#include "tarnwick/gls_conv.h"
 #include "tarnwick/gls_locale.h"
 #include "tarnwick/gls_names.h"
 #include "tarnwick/gls_util.h"
@@ -730,7 +731,7 @@ TEST_F(LocaleTest, MalformedFilesFailWithTheirCodes) {
     gl_locale *loc = nullptr;
     EXPECT_EQ(gl_createlocale2_4(&loc, (dir() + "/lcdir/").c_str()), -1);
     EXPECT_EQ(loc, gl_get_null_locale());
-    EXPECT_EQ(loc->error, GL_LC_E_VERSION);
+    EXPECT_EQ(gl_errno(loc), GL_LC_E_VERSION);
 }
 
 TEST_F(LocaleTest, EveryTruncationFailsCleanly) {

@@ -23,7 +23,8 @@ UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== fuzz targets"
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DTARNWICK_WERROR=ON -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_FUZZ=ON \
+      -DTARNWICK_WERROR=ON -DTARNWICK_BUILD_TESTS=OFF -DTARNWICK_BUILD_TOOLS=OFF \
+      -DTARNWICK_BUILD_FUZZ=ON \
       -DTARNWICK_SANITIZE=ON
 cmake --build build-fuzz -j"$jobs"
 for target in build-fuzz/fuzz/*_fuzz; do

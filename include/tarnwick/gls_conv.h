@@ -137,8 +137,8 @@ TARNWICK_API int gl_cv_outbuflen(const gl_conv_t *cv, int n) TARNWICK_NOEXCEPT;
  * converts to (0 when b is invalid or converts to nothing). 0 with *table a
  * new 256-byte copy that the caller releases with _gl_free_ptr (it outlives
  * the object); 0 with *table null when the pair is not single-byte or its
- * file asks for no table; -1 with error 3 (memory) or 9 (null arguments, or
- * a sentinel). */
+ * file asks for no table; -1 with error 3 (memory) or 9 (a null table) in
+ * the object, or -1 alone for a null object or a sentinel. */
 TARNWICK_API int gl_cv_sb_table(gl_conv_t *cv, unsigned char **table) TARNWICK_NOEXCEPT;
 
 /* Copies the code-set name of a specifier (the text after its first "." up

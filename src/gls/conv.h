@@ -29,6 +29,7 @@
 //   most 4 bytes; then the shifted-state table when the source is stateful.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -108,6 +109,17 @@ using ConvertFn = ConvStatus (*)(const gl_conv &cv, ConvRun &run) noexcept;
 inline constexpr std::uint64_t kCvSlowEntry = ~std::uint64_t{0};
 inline constexpr std::uint64_t kCvFastLimit = std::uint64_t{8} << 32;
 
+// Pair rows (pair_rows): for tables with two-byte keys and targets of at
+// most 3 bytes, per first byte that only begins longer keys a row of 256
+// 32-bit entries, one per second byte, for two-byte characters with plain
+// items: the output bytes in the order written in three bytes of the word,
+// and in the fourth (the last written) the output length (bits 0..1) or
+// kCvPairSlow. The rows of all first bytes share one block from alloc().
+inline constexpr int kCvPairMaxTarget = 3;
+inline constexpr unsigned kCvPairMetaShift = std::endian::native == std::endian::little ? 24 : 0;
+inline constexpr std::uint32_t kCvPairSlow = std::uint32_t{0x80} << kCvPairMetaShift;
+inline constexpr std::uint32_t kCvPairOutputMask = ~(std::uint32_t{0xFF} << kCvPairMetaShift);
+
 }  // namespace tarnwick::gls
 
 // The conversion object. One allocation; the tables are the object's.
@@ -132,9 +144,13 @@ struct gl_conv {
     tarnwick::gls::ConvertFn convert{};
     tarnwick::gls::CvKind kind{};
     // Derived at load: the fast-path entry of every first byte (for the
-    // multibyte, little-endian-target and single-byte converters), and the
+    // multibyte, little-endian-target and single-byte converters), the pair
+    // rows (null for first bytes without one) with their block, and the
     // single-byte table's storage.
     std::uint64_t root_fast[256]{};
+    const std::uint32_t *pair_rows[256]{};
+    std::uint32_t *pair_block{};
+    bool ascii_identity{};  // multibyte converter; bytes 01..7f map to themselves
     unsigned char sb_bytes[256]{};
 };
 
@@ -170,8 +186,9 @@ bool is_sentinel(const gl_conv *cv) noexcept;
 // ---- Converting -------------------------------------------------------------
 
 // Sets up the converter of a read object (its kind, convert and derived
-// tables) from its fields and tables.
-void choose_converter(gl_conv &cv) noexcept;
+// tables) from its fields and tables. kGlNoMemory when the pair rows
+// cannot be allocated (nothing is then left allocated by them).
+[[nodiscard]] GlError choose_converter(gl_conv &cv) noexcept;
 
 // The engine error code of a status.
 constexpr int status_code(ConvStatus s) noexcept {

@@ -12,10 +12,17 @@
 // writes nothing. The run stops after a terminator item in terminator-driven
 // mode, and on the first error with the cursor on the offending character.
 //
-// Fast path: one-byte characters with plain items are converted from the
-// object's root_fast entries (2 KB, built at load) without walking the
-// table. When at least 4 bytes of space are left an entry is stored as a
-// whole 4-byte word, whose bytes past the character's length are zero.
+// Fast paths (multibyte and little-endian target converters), all built at
+// load: characters of one byte with plain items convert from root_fast
+// (2 KB), characters of two bytes from the pair rows (1 KB per first byte),
+// and in bounded input words of eight ASCII bytes are copied whole when the
+// object maps ASCII to itself. An entry is stored as a whole 4-byte word
+// (bytes past the character's length are zero), so the fast paths run only
+// while at least 4 bytes of space are left; the last few characters of a
+// full buffer, keys of three or more bytes and items that are not plain go
+// through the strict walk with every check.
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 #include "gls/conv.h"
@@ -46,18 +53,6 @@ inline void put_bytes(unsigned char *o, const unsigned char *src, std::size_t n)
 
 inline void put_reversed(unsigned char *o, const unsigned char *src, std::size_t n) noexcept {
     for (std::size_t i = 0; i < n; ++i) o[i] = src[n - 1 - i];
-}
-
-// The fast-path store of an entry of length n, room >= n.
-inline void put_entry(unsigned char *o, std::uint64_t e, std::size_t n, std::size_t room) noexcept {
-    const auto word = static_cast<std::uint32_t>(e);
-    if (room >= 4) {
-        std::memcpy(o, &word, 4);
-    } else {
-        unsigned char bytes[4];
-        std::memcpy(bytes, &word, 4);
-        put_bytes(o, bytes, n);
-    }
 }
 
 // The strict walk from the root over the source at p. left is the input
@@ -105,29 +100,107 @@ struct Cursor {
 
 // ---- Multibyte and little-endian target -------------------------------------
 
+// Copies words of eight bytes 01..7f while the object maps them to
+// themselves, input and space allowing (bounded input only: a word may not
+// reach past the caller's text).
+template <bool kWrite>
+inline void run_ascii_words(Cursor &c) noexcept {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    while (c.end - c.p >= 8 && c.room >= 8) {
+        std::uint64_t w;
+        std::memcpy(&w, c.p, 8);
+        // A byte of 0 or of 80..ff leaves a high bit set.
+        if (((w | (w - kOnes)) & kHighs) != 0) break;
+        if (kWrite) {
+            std::memcpy(c.o, &w, 8);
+            c.o += 8;
+        }
+        c.room -= 8;
+        c.p += 8;
+    }
+}
+
+// Converts characters of one byte (from root_fast) and of two bytes (from
+// the pair rows), storing each entry as a whole 4-byte word. It works in
+// blocks of k characters, k chosen so that neither the space (4 bytes per
+// character at most) nor bounded input (1 byte per character at least) can
+// run out inside the block; only a two-byte character checks that its
+// second byte is there. Stops before the first character that needs more
+// care, or when too little space is left for a block. The second byte is
+// read only after a first byte that cannot end a key, so terminator-driven
+// input is never read past its terminator.
+template <bool kBounded, bool kWrite>
+inline void run_fast(const gl_conv &cv, Cursor &c) noexcept {
+    const std::uint64_t *const fast = cv.root_fast;
+    const std::uint32_t *const *const rows = cv.pair_rows;
+    // With ASCII words, blocks stay short so that words are tried often.
+    const std::size_t block_max = cv.ascii_identity ? 32 : SIZE_MAX;
+    for (;;) {
+        if (kBounded && cv.ascii_identity) run_ascii_words<kWrite>(c);
+        std::size_t k = c.room >= 4 ? ((c.room - 4) >> 2) + 1 : 0;
+        if (kBounded) k = std::min(k, static_cast<std::size_t>(c.end - c.p));
+        k = std::min(k, block_max);
+        if (k == 0) return;
+        const unsigned char *p = c.p;
+        unsigned char *o = c.o;
+        std::size_t room = c.room;
+        bool stopped = false;
+        for (; k > 0; --k) {
+            const unsigned b0 = p[0];
+            const std::uint64_t e1 = fast[b0];
+            if (e1 < kCvFastLimit) {
+                const auto n = static_cast<std::size_t>(e1 >> 32);
+                if (kWrite) {
+                    const auto word = static_cast<std::uint32_t>(e1);
+                    std::memcpy(o, &word, 4);
+                    o += n;
+                } else {
+                    room -= n;
+                }
+                ++p;
+                continue;
+            }
+            const std::uint32_t *row = rows[b0];
+            if (row == nullptr || (kBounded && c.end - p < 2)) {
+                stopped = true;
+                break;
+            }
+            const std::uint32_t e2 = row[p[1]];
+            if ((e2 & kCvPairSlow) != 0) {
+                stopped = true;
+                break;
+            }
+            const std::size_t n = e2 >> kCvPairMetaShift & 3;
+            if (kWrite) {
+                const std::uint32_t word = e2 & kCvPairOutputMask;
+                std::memcpy(o, &word, 4);
+                o += n;
+            } else {
+                room -= n;
+            }
+            p += 2;
+        }
+        // Writing, the space follows from the output pointer.
+        c.room = kWrite ? c.room - static_cast<std::size_t>(o - c.o) : room;
+        c.p = p;
+        c.o = o;
+        if (stopped) return;
+    }
+}
+
 template <bool kBounded, bool kWrite, bool kReverse>
 ConvStatus convert_multibyte(const gl_conv &cv, ConvRun &run) noexcept {
     Cursor c(run);
-    const std::uint64_t *const fast = cv.root_fast;
     const CkTable &table = *cv.table;
     ConvStatus status = ConvStatus::kDone;
     for (;;) {
+        run_fast<kBounded, kWrite>(cv, c);
         if (kBounded && c.p == c.end) break;
-        const std::uint64_t e = fast[*c.p];
-        if (e < kCvFastLimit) {
-            const auto n = static_cast<std::size_t>(e >> 32);
-            if (n > c.room) {
-                status = ConvStatus::kNoRoom;
-                break;
-            }
-            if (kWrite) {
-                put_entry(c.o, e, n, c.room);
-                c.o += n;
-            }
-            c.room -= n;
-            ++c.p;
-            continue;
-        }
+
+        // One character with every check: little space left, the last byte
+        // of the input, a key longer than two bytes, or an item that is not
+        // plain.
         const unsigned char *item;
         std::size_t key_len;
         status = walk<kBounded>(table, c.p, kBounded ? static_cast<std::size_t>(c.end - c.p) : 0,
@@ -408,7 +481,50 @@ std::uint64_t fast_entry(const unsigned char *item, bool reverse) noexcept {
 
 }  // namespace
 
-void choose_converter(gl_conv &cv) noexcept {
+// The pair entry of a two-byte key's item, or kCvPairSlow.
+std::uint32_t pair_entry(const unsigned char *item, bool reverse) noexcept {
+    const unsigned head = item[0];
+    if ((head & kCvMeaningBits) == 0 || (head & (kCvTerminator | kCvInexact)) != 0) {
+        return kCvPairSlow;
+    }
+    const std::size_t n = head & kCvLengthMask;
+    unsigned char bytes[4] = {0, 0, 0, 0};
+    if (reverse) {
+        put_reversed(bytes, item + 1, n);
+    } else {
+        put_bytes(bytes, item + 1, n);
+    }
+    std::uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return (word & kCvPairOutputMask) | static_cast<std::uint32_t>(n) << kCvPairMetaShift;
+}
+
+// Builds the pair rows of the first bytes that only begin longer keys.
+[[nodiscard]] GlError build_pair_rows(gl_conv &cv, bool reverse) noexcept {
+    const CkTable &table = *cv.table;
+    std::size_t rows = 0;
+    for (unsigned b0 = 0; b0 < 256; ++b0) {
+        if (table.root.flags[b0] == kCkChild) ++rows;
+    }
+    if (rows == 0) return kGlOk;
+    cv.pair_block = static_cast<std::uint32_t *>(alloc(rows * 256 * sizeof(std::uint32_t)));
+    if (cv.pair_block == nullptr) return kGlNoMemory;
+    std::uint32_t *row = cv.pair_block;
+    for (unsigned b0 = 0; b0 < 256; ++b0) {
+        if (table.root.flags[b0] != kCkChild) continue;
+        const CkNode &child = *table.root.children[b0];
+        for (unsigned b1 = 0; b1 < 256; ++b1) {
+            row[b1] = child.flags[b1] == kCkEnds
+                          ? pair_entry(child.data + b1 * table.item_stride, reverse)
+                          : kCvPairSlow;
+        }
+        cv.pair_rows[b0] = row;
+        row += 256;
+    }
+    return kGlOk;
+}
+
+GlError choose_converter(gl_conv &cv) noexcept {
     const bool source_stateful = cv.source_stateful != 0;
     const bool target_stateful = cv.target_stateful != 0;
     if (!source_stateful && both_equal_to_2_or_4(cv.source_min_len, cv.source_max_len)) {
@@ -437,7 +553,15 @@ void choose_converter(gl_conv &cv) noexcept {
         }
     }
 
+    cv.ascii_identity = cv.kind == CvKind::kMultibyte;
+    for (unsigned b = 1; b < 0x80 && cv.ascii_identity; ++b) {
+        cv.ascii_identity = cv.root_fast[b] == (b | std::uint64_t{1} << 32);
+    }
     cv.sb_table = nullptr;
+    if ((cv.kind == CvKind::kMultibyte || cv.kind == CvKind::kLittleEndianTarget) &&
+        cv.target_max_len <= kCvPairMaxTarget) {
+        if (const GlError e = build_pair_rows(cv, reverse); e != kGlOk) return e;
+    }
     switch (cv.kind) {
         case CvKind::kMultibyte:
             cv.convert = multibyte_any;
@@ -464,6 +588,7 @@ void choose_converter(gl_conv &cv) noexcept {
             cv.convert = stateful_any;
             break;
     }
+    return kGlOk;
 }
 
 }  // namespace tarnwick::gls

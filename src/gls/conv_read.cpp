@@ -199,8 +199,13 @@ GlError read_cvo(CkTextIn &in, gl_conv &cv) noexcept {
     if (e == kGlOk) e = read_fields(in, cv);
     if (e == kGlOk) e = read_tables(in, cv);
     in.finish();
-    if (e != kGlOk) return e;
-    choose_converter(cv);
+    if (e == kGlOk) e = choose_converter(cv);
+    if (e != kGlOk) {
+        free_cktable(cv.table);
+        free_cktable(cv.shifted_table);
+        cv.table = cv.shifted_table = nullptr;
+        return e;
+    }
     log_message("CVO file loaded successfully.");
     return kGlOk;
 }
@@ -229,6 +234,7 @@ void free_conv(gl_conv *cv) noexcept {
     if (cv == nullptr || is_sentinel(cv)) return;
     free_cktable(cv->table);
     free_cktable(cv->shifted_table);
+    release(cv->pair_block);
     release(cv);
 }
 

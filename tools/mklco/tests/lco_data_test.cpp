@@ -6,11 +6,13 @@
 #include <locale.h>
 #include <wctype.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "charmap.h"
 #include "gls/locale.h"
@@ -242,3 +244,95 @@ TEST(LocaleData, WideCharactersAreFullWidthByTheCharmap) {
 }
 
 }  // namespace
+
+// The pass procedure of table-mode collation over single-byte text, as a
+// reference: per pass the weights (expansions spelled out, ignored weights
+// skipped, reversed for a backward pass) compared as (weight, code when the
+// weight orders by code).
+int reference_compare(const gls::CollateData &c, const std::string &a, const std::string &b) {
+    auto weights = [&](const std::string &s, int pass) {
+        std::vector<std::pair<int, int>> out;
+        auto add = [&](unsigned char ch, auto &self) -> void {
+            const std::uint16_t row = gls::item_u16(gls::root_item(*c.rows, ch));
+            const std::uint16_t w = gls::coll_weight(c, pass, row);
+            if ((w & gls::kCollExpansionRef) != 0) {
+                const gls::CollSequence &e = c.expansions[w & 0x3FFF];
+                for (int i = 0; i < e.length; ++i)
+                    self(static_cast<unsigned char>(e.chars[i]), self);
+                return;
+            }
+            if (w == 1) return;
+            out.emplace_back(w & 0x3FFF, (w & gls::kCollByCode) != 0 ? ch : 0);
+        };
+        for (const char ch : s) add(static_cast<unsigned char>(ch), add);
+        if ((c.pass_flags[pass] & gls::kCollPassForward) == 0) std::reverse(out.begin(), out.end());
+        return out;
+    };
+    for (int p = 0; p < c.pass_count; ++p) {
+        const auto wa = weights(a, p);
+        const auto wb = weights(b, p);
+        if (wa != wb) return wa < wb ? -1 : 1;
+    }
+    return 0;
+}
+
+TEST(LocaleData, SingleByteCollationOrdersWordsAsThePlatform) {
+    // Latin-1 words: case, accents, ß and æ against their spellings, digits
+    // and punctuation.
+    const std::vector<std::string> latin = {"a",
+                                            "A",
+                                            "b",
+                                            "B",
+                                            "z",
+                                            "Z",
+                                            "\xE1",
+                                            "\xC1",
+                                            "\xE4",
+                                            "\xC4",
+                                            "\xE9",
+                                            "e",
+                                            "E",
+                                            "f",
+                                            "ss",
+                                            "\xDF",
+                                            "st",
+                                            "sr",
+                                            "ae",
+                                            "\xE6",
+                                            "af",
+                                            "ad",
+                                            "resume",
+                                            "r\xE9sum\xE9",
+                                            "Resume",
+                                            "1",
+                                            "9",
+                                            "10",
+                                            "cote",
+                                            "c\xF4te",
+                                            "cot\xE9",
+                                            "c\xF4t\xE9",
+                                            "\xF1",
+                                            "n",
+                                            "o",
+                                            "peach",
+                                            "p\xEA"
+                                            "che",
+                                            "Peach"};
+    for (const char *name : {"en_US.819", "de_DE.819", "fr_FR.819", "es_ES.819", "en_US.1252"}) {
+        SCOPED_TRACE(name);
+        Loaded ours(name);
+        ASSERT_TRUE(ours.ok());
+        const std::string platform_name =
+            std::string(name).substr(0, 6) +
+            (std::string(name).ends_with("1252") ? "CP1252" : "ISO-8859-1");
+        PlatformLocale platform(platform_name.c_str());
+        ASSERT_NE(platform.get(), nullptr);
+        for (const std::string &a : latin) {
+            for (const std::string &b : latin) {
+                const int theirs = strcoll_l(a.c_str(), b.c_str(), platform.get());
+                const int mine = reference_compare(*ours->collate, a, b);
+                EXPECT_EQ((mine > 0) - (mine < 0), (theirs > 0) - (theirs < 0)) << a << " vs " << b;
+            }
+        }
+    }
+}

@@ -10,8 +10,9 @@
 //               items of target_max_len + 1 bytes; make_conversion_table
 //               gives it an all-zero default item, the reader takes the
 //               default the file holds;
-//   plain item  a valid item without the terminator and substitution bits,
-//               which the fast paths convert without further checks;
+//   plain item  a valid item without the terminator and substitution bits
+//               that writes at least one byte, which the fast paths convert
+//               without further checks;
 //   run         one call's cursor: input position and count, output position
 //               (null when only counting) and space.
 //

@@ -461,12 +461,18 @@ bool both_equal_to_2_or_4(int a, int b) noexcept {
     return a == b && (a == 2 || a == 4);
 }
 
+// Items the fast paths take: valid, without terminator and substitution
+// bits, and writing at least one byte (so that a whole-word store leaves at
+// most 3 bytes past the output).
+bool is_plain(unsigned head) noexcept {
+    return (head & kCvMeaningBits) != 0 && (head & (kCvTerminator | kCvInexact)) == 0 &&
+           (head & kCvLengthMask) != 0;
+}
+
 // The fast entry of an item, or kCvSlowEntry when it is not plain.
 std::uint64_t fast_entry(const unsigned char *item, bool reverse) noexcept {
     const unsigned head = item[0];
-    if ((head & kCvMeaningBits) == 0 || (head & (kCvTerminator | kCvInexact)) != 0) {
-        return kCvSlowEntry;
-    }
+    if (!is_plain(head)) return kCvSlowEntry;
     const std::size_t n = head & kCvLengthMask;
     unsigned char bytes[4] = {0, 0, 0, 0};
     if (reverse) {
@@ -484,9 +490,7 @@ std::uint64_t fast_entry(const unsigned char *item, bool reverse) noexcept {
 // The pair entry of a two-byte key's item, or kCvPairSlow.
 std::uint32_t pair_entry(const unsigned char *item, bool reverse) noexcept {
     const unsigned head = item[0];
-    if ((head & kCvMeaningBits) == 0 || (head & (kCvTerminator | kCvInexact)) != 0) {
-        return kCvPairSlow;
-    }
+    if (!is_plain(head)) return kCvPairSlow;
     const std::size_t n = head & kCvLengthMask;
     unsigned char bytes[4] = {0, 0, 0, 0};
     if (reverse) {

@@ -242,7 +242,8 @@ constexpr char kGuard = '\xAA';
 
 // Converts in (inleft bytes, or terminator-driven) into space bytes, and
 // checks what every conversion must keep: counts that agree with the
-// pointers, and nothing written past the space.
+// pointers, nothing written past the space, and at most 3 zero bytes
+// written past the output.
 Result convert(gl_conv *cv, const std::string &in, int inleft, int space,
                gl_cv_state_t *state = nullptr) {
     std::string buf(static_cast<std::size_t>(space) + 16, kGuard);
@@ -264,7 +265,8 @@ Result convert(gl_conv *cv, const std::string &in, int inleft, int space,
         EXPECT_EQ(buf[i], kGuard) << "written past the space at " << i;
     }
     for (std::size_t i = r.out.size(); i < static_cast<std::size_t>(space); ++i) {
-        EXPECT_TRUE(buf[i] == kGuard || buf[i] == '\0') << "junk after the output at " << i;
+        EXPECT_TRUE(buf[i] == kGuard || (buf[i] == '\0' && i < r.out.size() + 3))
+            << "junk after the output at " << i;
     }
     return r;
 }

@@ -288,7 +288,7 @@ void text_bench(benchmark::State &state, const Pair *p) {
     for (auto _ : state) {
         benchmark::DoNotOptimize(c.convert(p->text, out.data(), out.size()));
     }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * p->text.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(p->text.size()));
 }
 
 template <class Converter>

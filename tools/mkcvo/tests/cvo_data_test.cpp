@@ -43,7 +43,8 @@ struct Outcome {
 std::string hex(std::string_view s) {
     static const char digits[] = "0123456789abcdef";
     std::string h;
-    for (unsigned char c : s) {
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
         h += digits[c >> 4];
         h += digits[c & 15];
     }

@@ -13,5 +13,6 @@
 #include "tarnwick/gls_util.h"
 #include "tarnwick/gls_conv.h"
 #include "tarnwick/gls_locale.h"
+#include "tarnwick/gls_mb.h"
 
 #endif

@@ -494,4 +494,170 @@ TEST_F(MbTest, TrailingBlanks) {
     EXPECT_EQ(w[1], 0u);
 }
 
+// ---- String library --------------------------------------------------------------------
+
+TEST_F(MbTest, WideStringLibrary) {
+    gl_wchar_t d[16] = {'a', 'b', 0};
+    const gl_wchar_t s[] = {'c', 0xE38182, 0};
+    EXPECT_EQ(gl_wcscat(utf8, d, s), d);
+    EXPECT_EQ(gl_wcslen(utf8, d), 4);
+    EXPECT_EQ(gl_wcschr(utf8, d, 0xE38182), d + 3);
+    EXPECT_EQ(gl_wcschr(utf8, d, 0), d + 4);
+    EXPECT_EQ(gl_wcsrchr(utf8, d, 'z'), nullptr);
+    const gl_wchar_t ab[] = {'b', 'a', 0};
+    EXPECT_EQ(gl_wcsspn(utf8, d, ab), 2);
+    EXPECT_EQ(gl_wcscspn(utf8, d, s), 2);
+    EXPECT_EQ(gl_wcspbrk(utf8, d, s), d + 2);
+    EXPECT_EQ(gl_wcswcs(utf8, d, s), d + 2);
+    EXPECT_EQ(gl_wcsncpy(utf8, d, s, 4), d);
+    EXPECT_EQ(d[2], 0u);
+    EXPECT_EQ(d[3], 0u);
+
+    // Counted twins: no terminator written, lengths answered.
+    gl_wchar_t c[8] = {'x', 'y', 9, 9, 9, 9};
+    EXPECT_EQ(_zdx_gl_wcscat(utf8, c, 2, s, 1), 3);
+    EXPECT_EQ(c[2], static_cast<gl_wchar_t>('c'));
+    EXPECT_EQ(c[3], 9u);
+    EXPECT_EQ(_zdx_gl_wcsncat(utf8, c, 3, s, 2, 0), 3);
+    EXPECT_EQ(_zdx_gl_wcsncpy(utf8, c, 3, s, 2, 1), 1);
+    EXPECT_EQ(_zdx_gl_wcschr(utf8, s, 1, 0xE38182), nullptr);
+    EXPECT_EQ(_zdx_gl_wcswcs(utf8, d, -1, s, 2), nullptr);
+    EXPECT_EQ(gl_errno(utf8), 56);
+    EXPECT_EQ(_zdx_gl_wcscat(utf8, c, -3, s, 1), -1);
+    EXPECT_EQ(gl_errno(utf8), 9);
+    EXPECT_EQ(_zdx_gl_wcscpy(utf8, nullptr, 2, s, 1), -1);
+    EXPECT_EQ(gl_errno(utf8), 2);
+}
+
+TEST_F(MbTest, MultibyteStringLibraryMatchesOnlyAtCharacterStarts) {
+    // 82 A0 82 41 in the sjis-like set: the byte 41 ('A') inside the second
+    // character is no match.
+    const char *s =
+        "\x82\xA0\x82\x41"
+        "A";
+    EXPECT_EQ(gl_full_mbschr(sjis, s, "A"), s + 4);
+    EXPECT_EQ(gl_full_mbsmbs(sjis, s, "A"), s + 4);
+    EXPECT_EQ(gl_full_mbsrchr(sjis, s, "\x82\xA0"), s);
+    EXPECT_EQ(gl_full_mbsspn(sjis, s, "\x82\xA0\x82\x41"), 4);
+    EXPECT_EQ(gl_full_mbscspn(sjis, s, "A"), 4);
+    EXPECT_EQ(gl_full_mbspbrk(sjis, s, "A\x82\x41"), s + 2);
+    EXPECT_EQ(_zdx_gl_full_mbschr(sjis, s, 4, "A"), nullptr);
+
+    char d[32] = "a";
+    EXPECT_EQ(gl_full_mbscat(utf8, d, "\xC3\xA9\xE3\x81\x82"), d);
+    EXPECT_STREQ(d, "a\xC3\xA9\xE3\x81\x82");
+    EXPECT_EQ(gl_mbsncpy(utf8, d, "\xC3\xA9\xE3\x81\x82z", 2), d);
+    EXPECT_STREQ(d, "\xC3\xA9\xE3\x81\x82");
+    EXPECT_EQ(gl_mbsncat(utf8, d, "\xC3\x89z", 1), d);
+    EXPECT_STREQ(d, "\xC3\xA9\xE3\x81\x82\xC3\x89");
+    EXPECT_EQ(_zdx_gl_mbsncpy(utf8, d, 0, "\xC3\xA9\xE3\x81\x82", 5, 1), 2);
+    EXPECT_EQ(_zdx_gl_mbsncat(utf8, d, 2, "z", 1, 0), 2);
+    EXPECT_EQ(_zdx_gl_full_mbscpy(utf8, d, -1, "xy", 2), -1);
+    EXPECT_EQ(gl_errno(utf8), 56);
+    char u[8] = {0, 'A', 0, 0, 'x', 'x', 'x', 'x'};
+    EXPECT_EQ(gl_full_mbscat(ucs2, u, bytes({0, 'B', 0, 0}).c_str()), u);
+    EXPECT_EQ(std::string(u, 6), bytes({0, 'A', 0, 'B', 0, 0}));
+}
+
+// ---- Streams -----------------------------------------------------------------------------
+
+struct Bytes {
+    std::string data;
+    std::size_t pos = 0;
+    std::size_t put_limit = 100;
+};
+int get_byte(void *p) {
+    auto *b = static_cast<Bytes *>(p);
+    return b->pos < b->data.size() ? static_cast<unsigned char>(b->data[b->pos++]) : -1;
+}
+int put_byte(int c, void *p) {
+    auto *b = static_cast<Bytes *>(p);
+    if (b->data.size() >= b->put_limit) return -1;
+    b->data.push_back(static_cast<char>(c));
+    return c;
+}
+
+TEST_F(MbTest, ReadsAndWritesCharactersThroughByteFunctions) {
+    struct Case {
+        std::string in;
+        int result;
+        int count;
+        int error;
+    };
+    const Case cases[] = {
+        {"\xE3\x81\x82z", 0, 3, 0},
+        {"", -1, 0, 16},
+        {"\xE3\x81", -1, 2, 7},
+        {"\xE3\x41", -1, 2, 1},
+    };
+    for (const Case &c : cases) {
+        Bytes in{c.in};
+        char buf[4];
+        int count = -1;
+        EXPECT_EQ(gl_getmb(utf8, buf, get_byte, &in, &count), c.result) << c.in;
+        EXPECT_EQ(count, c.count) << c.in;
+        if (c.error != 0) {
+            EXPECT_EQ(gl_errno(utf8), c.error) << c.in;
+        }
+    }
+    Bytes out;
+    int count = -1;
+    EXPECT_EQ(gl_putmb(utf8, "\xC3\xA9z", put_byte, &out, &count), 0);
+    EXPECT_EQ(out.data, "\xC3\xA9");
+    EXPECT_EQ(_zdx_gl_putmb(utf8, "\xE3\x81\x82", 2, put_byte, &out, &count), -1);
+    EXPECT_EQ(gl_errno(utf8), 7);
+    Bytes tight{"", 0, 1};
+    EXPECT_EQ(gl_putmb(utf8, "\xE3\x81\x82", put_byte, &tight, &count), -1);
+    EXPECT_EQ(gl_errno(utf8), 13);
+    EXPECT_EQ(count, 1);
+    Bytes term;
+    EXPECT_EQ(gl_putmb(ucs2, bytes({0, 0}).c_str(), put_byte, &term, &count), 0);
+    EXPECT_EQ(term.data, bytes({0, 0}));
+}
+
+TEST_F(MbTest, ReadsAndWritesLinesOnStreams) {
+    char text[] = "a\xC3\xA9\n\xE3\x81\x82";
+    std::FILE *f = fmemopen(text, sizeof text - 1, "r");
+    ASSERT_NE(f, nullptr);
+    char buf[16];
+    EXPECT_EQ(gl_fgetmbs(utf8, buf, sizeof buf, f), buf);
+    EXPECT_STREQ(buf, "a\xC3\xA9\n");
+    EXPECT_EQ(gl_fgetmbs(utf8, buf, sizeof buf, f), nullptr);  // no newline
+    EXPECT_EQ(gl_errno(utf8), 16);
+    std::fclose(f);
+
+    f = fmemopen(text, sizeof text - 1, "r");
+    EXPECT_EQ(gl_fgetmbs(utf8, buf, 4, f), nullptr);  // newline and terminator do not fit
+    EXPECT_EQ(gl_errno(utf8), 14);
+    std::fclose(f);
+
+    f = fmemopen(text, sizeof text - 1, "r");
+    gl_wchar_t w[8];
+    EXPECT_EQ(gl_fgetwcs(utf8, w, 8, f), w);
+    EXPECT_EQ(w[1], 0xC3A9u);
+    EXPECT_EQ(w[2], static_cast<gl_wchar_t>('\n'));
+    EXPECT_EQ(w[3], 0u);
+    gl_wchar_t wc = 0;
+    EXPECT_EQ(gl_full_fgetwc(utf8, &wc, f), 0);
+    EXPECT_EQ(wc, 0xE38182u);
+    std::fclose(f);
+
+    // The newline of a two-byte set is 00 0A.
+    std::string u = bytes({0, 'A', 0, '\n'});
+    f = fmemopen(u.data(), u.size(), "r");
+    EXPECT_EQ(gl_fgetmbs(ucs2, buf, sizeof buf, f), buf);
+    EXPECT_EQ(std::string(buf, 6), bytes({0, 'A', 0, '\n', 0, 0}));
+    std::fclose(f);
+
+    char out[32] = {};
+    f = fmemopen(out, sizeof out, "w");
+    const gl_wchar_t ws[] = {'x', 0xC3A9, 0};
+    EXPECT_EQ(gl_fputmbs(utf8, "a\xE3\x81\x82", f), 0);
+    EXPECT_EQ(gl_fputwcs(utf8, ws, f), 0);
+    EXPECT_EQ(gl_fputmb(utf8, "\xC3\x89", f), 0);
+    EXPECT_EQ(gl_fputwc(sb, 0x100, f), -1);
+    std::fclose(f);
+    EXPECT_STREQ(out, "a\xE3\x81\x82x\xC3\xA9\xC3\x89");
+}
+
 }  // namespace

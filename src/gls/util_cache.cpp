@@ -9,6 +9,7 @@
 //
 // Cost: adding or matching a name of n characters walks at most n lists of
 // alternatives (at most 256 entries each for the multibyte form).
+#include "gls/mb.h"
 #include "gls/util.h"
 #include "tarnwick/primitives.h"
 
@@ -38,16 +39,23 @@ struct gl_wc_cache : tarnwick::gls::util::CacheRecord<gl_wchar_t> {};
 namespace tarnwick::gls::util {
 namespace {
 
-// Lower case of one character. Seam: these fixed rules stand in for the
-// locale's case mapping, which is used once the multibyte family lands
-// (issue 3); loc is taken for it now so that callers need not change then.
-// Bytes follow the library's table; wide characters fold only A-Z.
-unsigned char fold(gl_locale_t * /*loc*/, unsigned char c) noexcept {
-    return _qx2lowmap[c];
+// Lower case of one character by the locale's case mapping; without a
+// locale, bytes follow the library's table and wide characters fold only
+// A-Z. Bytes of a multibyte locale fold only when they are whole characters
+// whose lower case is one byte as well.
+unsigned char fold(gl_locale_t *loc, unsigned char c) noexcept {
+    if (loc == nullptr) return _qx2lowmap[c];
+    if (mb::single_byte(*loc)) return loc->sb_lower[c];
+    const gl_wchar_t to = _gl_im_towlower(loc, c);
+    return to <= 0xFF && mb::encoded_length(*loc, to) == 1 &&
+                   find_key(*loc->ctype->chars, &c, 1) != nullptr
+               ? static_cast<unsigned char>(to)
+               : c;
 }
 
-gl_wchar_t fold(gl_locale_t * /*loc*/, gl_wchar_t c) noexcept {
-    return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+gl_wchar_t fold(gl_locale_t *loc, gl_wchar_t c) noexcept {
+    if (loc == nullptr) return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c;
+    return _gl_im_towlower(loc, c);
 }
 
 template <typename Char, typename Record>

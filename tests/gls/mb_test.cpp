@@ -22,6 +22,7 @@
 #include "support/fixture.h"
 #include "tarnwick/gls_conv.h"
 #include "tarnwick/gls_mb.h"
+#include "tarnwick/gls_util.h"
 
 namespace {
 
@@ -658,6 +659,24 @@ TEST_F(MbTest, ReadsAndWritesLinesOnStreams) {
     EXPECT_EQ(gl_fputwc(sb, 0x100, f), -1);
     std::fclose(f);
     EXPECT_STREQ(out, "a\xE3\x81\x82x\xC3\xA9\xC3\x89");
+}
+
+// The name caches fold case with the locale's pairs.
+TEST_F(MbTest, NameCachesFoldWithTheLocale) {
+    gl_wc_cache_t *wc = nullptr;
+    const gl_wchar_t name[] = {0xC3A9, 't', 0xC3A9, 0};
+    ASSERT_EQ(_gl_cache_wc_string(utf8, &wc, name, 7), 0);
+    const gl_wchar_t text[] = {0xC389, 'T', 0xC389, '!', 0};
+    int value = 0;
+    EXPECT_EQ(_gl_validate_wc_string(utf8, wc, text, &value), 3);
+    EXPECT_EQ(value, 7);
+    _gl_free_wc_cache(&wc);
+
+    gl_mb_cache_t *mb = nullptr;
+    ASSERT_EQ(_gl_cache_mb_string(sb, &mb, "\xE9t\xE9", 5), 0);
+    EXPECT_EQ(_gl_validate_mb_string(sb, mb, "\xC9T\xC9", &value), 3);
+    EXPECT_EQ(value, 5);
+    _gl_free_mb_cache(&mb);
 }
 
 }  // namespace

@@ -228,7 +228,13 @@ void write_pair(const ConvPair &pair, const Charmap &source, const Charmap &targ
     d.expansion = conv.expansion;
     d.table = conv.table.get();
     d.compressed = true;
-    write_file(out_dir / file_name(pair), d);
+    const std::string numbered = file_name(pair);
+    write_file(out_dir / numbered, d);
+    // Opening by code-set names looks for source_target.cvo: the same file.
+    const fs::path by_names =
+        out_dir / (std::string(pair.source->name) + "_" + pair.target->name + ".cvo");
+    fs::remove(by_names);
+    fs::create_symlink(numbered, by_names);
 }
 
 int run(int argc, char **argv) {

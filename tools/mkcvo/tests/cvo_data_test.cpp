@@ -308,6 +308,10 @@ TEST(ShippedConversions, EveryShippedCodesetHasConversions) {
         EXPECT_EQ(gl_cv_load(&cv, target.c_str(), pair.source->name, nullptr, nullptr), 1)
             << test_name(pair);
         gl_cv_unload(cv);
+        // So does opening by the code-set names (source_target.cvo).
+        EXPECT_EQ(gl_iconv_open(&cv, pair.target->name, pair.source->name), 0)
+            << test_name(pair) << ": gl_errno " << gl_errno(cv);
+        gl_cv_unload(cv);
     }
 }
 

@@ -10,7 +10,7 @@
 // the pointers; nothing is written past the space; and everything (result,
 // error, output, bytes consumed, substitution, final state) equals a slow
 // reference converter that works on a std::map of the same mappings; past
-// the output at most 3 bytes of the space are overwritten, with zeros.
+// the output at most 8 bytes of the space are overwritten.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -348,11 +348,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     if (want.substituted != subst) fail("substitution differs");
     if (f.target_stateful && want.target_shift != state.target_shift) fail("shift state differs");
-    // Past the output: at most 3 zero bytes of a whole-word store.
+    // Past the output: at most 8 bytes of whole-word stores.
     for (std::size_t i = counting ? 0 : produced; i < space; ++i) {
-        if (out[i] != 0x5a && (counting || out[i] != 0 || i >= produced + 3)) {
-            fail("junk past the output");
-        }
+        if (out[i] != 0x5a && (counting || i >= produced + 8)) fail("junk past the output");
     }
     return 0;
 }

@@ -114,8 +114,9 @@ TARNWICK_API int gl_cv_unload(gl_conv_t *cv) TARNWICK_NOEXCEPT;
  * -1 with the error code in the object otherwise (1, 7, 14; 9 for a null in,
  * *in or outspace, or a negative count).
  *
- * Bytes of the output space past the converted text may be overwritten with
- * zeros (at most 3); nothing beyond *outspace is ever written. */
+ * Bytes of the output space past the converted text may be overwritten (at
+ * most 8 of them); nothing beyond *outspace is ever written. The input and
+ * the output must not overlap. */
 TARNWICK_API int gl_cv_mconv(gl_conv_t *cv, void *state, const char **in, int *inleft, char **out,
                              int *outspace, int *substituted) TARNWICK_NOEXCEPT;
 /* gl_cv_mconv without a state record. */

@@ -12,7 +12,8 @@
 //               default the file holds;
 //   plain item  a valid item without the terminator and substitution bits
 //               that writes at least one byte, which the fast paths convert
-//               without further checks;
+//               without further checks (a whole 4-byte store of its entry
+//               then reaches at most 3 bytes past the output);
 //   run         one call's cursor: input position and count, output position
 //               (null when only counting) and space.
 //

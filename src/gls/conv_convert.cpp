@@ -14,14 +14,18 @@
 //
 // Fast paths (multibyte and little-endian target converters), all built at
 // load: characters of one byte with plain items convert from root_fast
-// (2 KB), characters of two bytes from the pair rows (1 KB per first byte),
-// and in bounded input words of eight ASCII bytes are copied whole when the
-// object maps ASCII to itself. An entry is stored as a whole 4-byte word
-// (bytes past the character's length are zero), so the fast paths run only
-// while at least 4 bytes of space are left; the last few characters of a
-// full buffer, keys of three or more bytes and items that are not plain go
-// through the strict walk with every check.
+// (2 KB), characters of two bytes from the pair rows (1 KB per first byte);
+// in bounded input, when the object maps ASCII to itself, whole words of
+// eight ASCII bytes are copied, and in long text with two-byte characters
+// the ASCII run at the start of each word is kept from a copy of the whole
+// word. Entries and words are stored whole (a 4-byte entry, an 8-byte
+// word), so the fast paths run only while that much space is left and may
+// leave up to 8 bytes past the output overwritten; the last few characters
+// of a full buffer, keys of three or more bytes and items that are not plain
+// go through the strict walk with every check.
+
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -100,6 +104,81 @@ struct Cursor {
 
 // ---- Multibyte and little-endian target -------------------------------------
 
+// Text of ASCII with other characters between, in bounded input, for
+// objects that map ASCII to themselves. After an ASCII character the next
+// eight bytes are stored as they are and the run of bytes 01..7f at their
+// start, found from the word without a branch per byte, is kept; the
+// character after the run is converted from root_fast or the pair rows.
+// Runs while 10 bytes of input (a word and a two-byte character after it)
+// and 12 bytes of space are left. False when it stopped before a character
+// that needs more care.
+template <bool kWrite>
+inline bool run_ascii_text(const gl_conv &cv, Cursor &c) noexcept {
+    constexpr std::uint64_t kOnes = 0x0101010101010101;
+    constexpr std::uint64_t kHighs = 0x8080808080808080;
+    if (c.end - c.p < 10) return true;
+    const std::uint64_t *const fast = cv.root_fast;
+    const std::uint32_t *const *const rows = cv.pair_rows;
+    const unsigned char *const last = c.end - 10;
+    const unsigned char *p = c.p;
+    unsigned char *o = c.o;
+    std::size_t room = c.room;
+    bool after_ascii = true;
+    bool stopped = false;
+    while (p <= last && room >= 12) {
+        if (after_ascii) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            // The lowest byte of 0 or of 80..ff is the first to set its
+            // high bit; no byte below it borrows.
+            const std::uint64_t mask = (w | (w - kOnes)) & kHighs;
+            const auto m = static_cast<std::size_t>((std::endian::native == std::endian::little
+                                                         ? std::countr_zero(mask)
+                                                         : std::countl_zero(mask)) >>
+                                                    3);
+            if (kWrite) {
+                std::memcpy(o, &w, 8);
+                o += m;
+            }
+            room -= m;
+            p += m;
+        }
+        const unsigned b0 = p[0];
+        const std::uint64_t e1 = fast[b0];
+        if (e1 < kCvFastLimit) {
+            const auto n = static_cast<std::size_t>(e1 >> 32);
+            if (kWrite) {
+                const auto word = static_cast<std::uint32_t>(e1);
+                std::memcpy(o, &word, 4);
+                o += n;
+            }
+            room -= n;
+            ++p;
+            after_ascii = b0 < 0x80;
+            continue;
+        }
+        const std::uint32_t *row = rows[b0];
+        const std::uint32_t e2 = row != nullptr ? row[p[1]] : kCvPairSlow;
+        if ((e2 & kCvPairSlow) != 0) {
+            stopped = true;
+            break;
+        }
+        const std::size_t n = e2 >> kCvPairMetaShift & 3;
+        if (kWrite) {
+            const std::uint32_t word = e2 & kCvPairOutputMask;
+            std::memcpy(o, &word, 4);
+            o += n;
+        }
+        room -= n;
+        p += 2;
+        after_ascii = false;
+    }
+    c.p = p;
+    c.o = o;
+    c.room = room;
+    return !stopped;
+}
+
 // Copies words of eight bytes 01..7f while the object maps them to
 // themselves, input and space allowing (bounded input only: a word may not
 // reach past the caller's text).
@@ -130,19 +209,32 @@ inline void run_ascii_words(Cursor &c) noexcept {
 // care, or when too little space is left for a block. The second byte is
 // read only after a first byte that cannot end a key, so terminator-driven
 // input is never read past its terminator.
+constexpr std::ptrdiff_t kAsciiTextMin = 64;
+
 template <bool kBounded, bool kWrite>
 inline void run_fast(const gl_conv &cv, Cursor &c) noexcept {
     const std::uint64_t *const fast = cv.root_fast;
     const std::uint32_t *const *const rows = cv.pair_rows;
-    // With ASCII words, blocks stay short so that words are tried often.
-    const std::size_t block_max = cv.ascii_identity ? 32 : SIZE_MAX;
+    // Long ASCII text with characters of two bytes between runs through
+    // run_ascii_text (short fields do better without it); with characters
+    // of one byte, words only save time when they are all ASCII, and blocks
+    // stay short so that words are tried often.
+    const bool pairs = cv.pair_block != nullptr;
+    if (kBounded && cv.ascii_identity && pairs && c.end - c.p >= kAsciiTextMin &&
+        !run_ascii_text<kWrite>(cv, c)) {
+        return;
+    }
+    const bool words = kBounded && cv.ascii_identity && !pairs;
+    const std::size_t block_max = words ? 32 : SIZE_MAX;
     for (;;) {
-        if (kBounded && cv.ascii_identity) run_ascii_words<kWrite>(c);
+        if (words) run_ascii_words<kWrite>(c);
         std::size_t k = c.room >= 4 ? ((c.room - 4) >> 2) + 1 : 0;
         if (kBounded) k = std::min(k, static_cast<std::size_t>(c.end - c.p));
         k = std::min(k, block_max);
         if (k == 0) return;
+        // Locals: stores through o may alias anything reached through c.
         const unsigned char *p = c.p;
+        const unsigned char *const end = c.end;
         unsigned char *o = c.o;
         std::size_t room = c.room;
         bool stopped = false;
@@ -162,7 +254,7 @@ inline void run_fast(const gl_conv &cv, Cursor &c) noexcept {
                 continue;
             }
             const std::uint32_t *row = rows[b0];
-            if (row == nullptr || (kBounded && c.end - p < 2)) {
+            if (row == nullptr || (kBounded && end - p < 2)) {
                 stopped = true;
                 break;
             }

@@ -82,8 +82,16 @@ bool CkTextIn::integer(std::uint32_t &value) noexcept {
     return true;
 }
 
+// Hands the look-ahead byte back to the source, so that whatever follows the
+// table (a second table of a conversion file) starts where the table ended.
 void CkTextIn::finish() noexcept {
-    if (pending_ >= 0 && stream_ != nullptr) stream_ungetc(pending_, stream_);
+    if (pending_ >= 0) {
+        if (stream_ != nullptr) {
+            stream_ungetc(pending_, stream_);
+        } else if (pos_ > 0) {
+            --pos_;  // the pending byte is the last one taken from memory
+        }
+    }
     pending_ = -1;
 }
 

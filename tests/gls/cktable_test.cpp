@@ -416,6 +416,14 @@ TEST(CkTableText, ReadsHandWrittenTextAndLeavesTheStreamAfterIt) {
     EXPECT_EQ(std::fgetc(stream), '\n');
     EXPECT_EQ(std::fgetc(stream), '7');
     std::fclose(stream);
+
+    // So does a table read from memory: the next reader of the same text
+    // (the second table of a conversion file) starts right after it.
+    const std::string in_memory = "1 1 0 0000\n0 0x";
+    CkTextIn text(in_memory.data(), in_memory.size());
+    ASSERT_EQ(read_cktable(text, 2, kCkHex16Items, kCkFileKeyLimit, &raw), kGlOk);
+    free_cktable(raw);
+    EXPECT_EQ(text.get(), 'x');
 }
 
 TEST(CkTableText, RejectsMalformedText) {

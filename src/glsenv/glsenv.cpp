@@ -32,13 +32,6 @@ std::mutex init_mutex;
 
 constexpr const char *kDefaultClientLocaleCopy = "en_US.8859-1";
 
-char *copy_text(const char *text) noexcept {
-    std::size_t n = std::strlen(text) + 1;
-    auto *copy = static_cast<char *>(std::malloc(n));
-    if (copy != nullptr) std::memcpy(copy, text, n);
-    return copy;
-}
-
 // Records the client locale setting of an environment. The locale engine is
 // not bound yet (issue 4 brings the client locale environment): this keeps
 // the setting exactly as the full initialisation does, and loads nothing.
@@ -48,7 +41,7 @@ int record_client_locale(GlsSettings *s, const char *given) noexcept {
     std::atomic_ref<char *> slot(s->vars[kClientLocale]);
     if (slot.load(std::memory_order_acquire) != nullptr) return 0;
     bool given_here = given != nullptr && given[0] != '\0';
-    char *copy = copy_text(given_here ? given : kDefaultClientLocaleCopy);
+    char *copy = ::strdup(given_here ? given : kDefaultClientLocaleCopy);
     if (copy == nullptr) return -23102;
     if (given_here) {
         s->explicit_flags |= 1;

@@ -64,13 +64,6 @@ struct PutEntry {
 std::mutex put_mutex;
 PutEntry *put_entries = nullptr;
 
-char *copy_text(const char *text) noexcept {
-    std::size_t n = std::strlen(text) + 1;
-    auto *copy = static_cast<char *>(std::malloc(n));
-    if (copy != nullptr) std::memcpy(copy, text, n);
-    return copy;
-}
-
 bool is_dbnls_on(const char *value) noexcept {
     return value != nullptr && (std::strcmp(value, "1") == 0 || std::strcmp(value, "2") == 0);
 }
@@ -99,7 +92,7 @@ void load_defaults_locked() noexcept {
     Qel_EVars = table;
     for (int row = 0; row < TW_NUM_DVALS; ++row) {
         env_var_t &rec = table[row];
-        rec.name = copy_text(Qel_DVals[row].name);
+        rec.name = ::strdup(Qel_DVals[row].name);
         if (rec.name == nullptr) std::exit(1);
         rec.index = row;
         rec.maxlen = Qel_DVals[row].maxlen;
@@ -346,7 +339,7 @@ EnvStatus set_value(const char *name, const char *value, env_var_t *record) noex
         if (record->value != nullptr && std::strcmp(record->value, value) == 0) {
             return EnvStatus::kOk;
         }
-        next = copy_text(value);
+        next = ::strdup(value);
         // The old value stays in place when the copy fails.
         if (next == nullptr) return EnvStatus::kNoMemory;
     }

@@ -103,4 +103,50 @@ class IsolatedInstall {
     ScopedEnv env;
 };
 
+// The installation data (gls/) generated in the build tree, or empty when the
+// data tools were not built.
+inline std::string built_data_dir() {
+#ifdef TARNWICK_DATA_DIR
+    return TARNWICK_DATA_DIR;
+#else
+    return {};
+#endif
+}
+
+// Like IsolatedInstall, but TARNWICKDIR is the build tree's generated data, so
+// the real registry, locales and conversion files are found. The locale
+// variables are cleared; GLS variables the tests do not set stay unset.
+class BuiltInstall {
+  public:
+    BuiltInstall() {
+        for (const char *name : {"ENVIGNORE", "DBNLS", "LANG", "LC_ALL", "LC_CTYPE", "LC_COLLATE",
+                                 "LC_NUMERIC", "LC_MONETARY", "LC_TIME", "CLIENT_LOCALE",
+                                 "DB_LOCALE", "DBDATE", "DBCENTURY", "DBTIME", "DBMONEY",
+                                 "GL_DATE", "GL_DATETIME", "GL_PATH", "GLS8BITFSYS", "DBTODAY",
+                                 "SQLIDEBUG", "USE_DTENV"}) {
+            env.unset(name);
+        }
+        env.set("HOME", (dir.path() / "home").string());
+        std::filesystem::create_directories(dir.path() / "home");
+        tarnwick::os::set_home_override((dir.path() / "home").c_str());
+        if (!built_data_dir().empty()) {
+            env.set("TARNWICKDIR", built_data_dir());
+        }
+    }
+    ~BuiltInstall() { tarnwick::os::set_home_override(nullptr); }
+    BuiltInstall(const BuiltInstall &) = delete;
+    BuiltInstall &operator=(const BuiltInstall &) = delete;
+    bool has_data() const { return !built_data_dir().empty(); }
+    TempDir dir;
+    ScopedEnv env;
+};
+
 }  // namespace tarnwick::test
+
+// Skips the current test when the build has no generated installation data.
+#define TARNWICK_REQUIRE_BUILT_DATA()                                         \
+    do {                                                                      \
+        if (::tarnwick::test::built_data_dir().empty()) {                     \
+            GTEST_SKIP() << "the data tools were not built";                  \
+        }                                                                     \
+    } while (0)

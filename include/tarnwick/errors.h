@@ -29,4 +29,15 @@
 #define TW_E_DATERANGE (-1210)
 #define TW_E_NOTNUMBER (-1213)
 
+/* INT8, value text, floating-point text and money text. */
+#define TW_E_BADFORMAT (-415)      /* bad or unusable format, or nothing formatted */
+#define TW_E_FIELDSIZE (-1207)     /* converted text longer than the field */
+#define TW_E_SMINT_RANGE (-1214)   /* value does not fit a SMALLINT */
+#define TW_E_INT_RANGE (-1215)     /* value does not fit an INTEGER */
+#define TW_E_FLT_RANGE (-1222)     /* value outside the SMALLFLOAT range */
+#define TW_E_NOTFINITE (-1223)     /* floating value is NaN or infinite */
+#define TW_E_NOROOM (-1273)        /* converted text does not fit */
+#define TW_E_INT8_OVERFLOW (-1284) /* INT8 magnitude beyond 2^63 - 1 */
+#define TW_E_NOLOCALE (-23108)     /* no locale environment and no recorded error */
+
 #endif

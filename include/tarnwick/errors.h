@@ -40,4 +40,13 @@
 #define TW_E_INT8_OVERFLOW (-1284) /* INT8 magnitude beyond 2^63 - 1 */
 #define TW_E_NOLOCALE (-23108)     /* no locale environment and no recorded error */
 
+/* DATE values, masks and the locale time formatter's failures. */
+#define TW_E_OUTOFMEM (-1211)     /* out of memory (date format, masks) */
+#define TW_E_DATEFMT (-1212)      /* bad DBDATE, no date format, mask without a field */
+#define TW_E_DATETEXT (-1218)     /* date text not understood, or left over */
+#define TW_E_ERAYEAR (-1236)      /* era year in no era of that name */
+#define TW_E_NOERA (-1237)        /* era name missing or unknown */
+#define TW_E_TIMEFIELD (-1263)    /* a time or weekday field out of range */
+#define TW_E_FMTDIRECTIVE (-1276) /* no format, or an unknown directive */
+
 #endif

@@ -49,4 +49,21 @@
 #define TW_E_TIMEFIELD (-1263)    /* a time or weekday field out of range */
 #define TW_E_FMTDIRECTIVE (-1276) /* no format, or an unknown directive */
 
+/* DATETIME and INTERVAL values, text and masks (-1263 is TW_E_TIMEFIELD,
+ * -1273 TW_E_NOROOM, -1276 TW_E_FMTDIRECTIVE). */
+#define TW_E_DTLEADING (-1261)    /* more digits in the leading field than its precision */
+#define TW_E_DTFIELD (-1262)      /* a field or delimiter missing or wrong */
+#define TW_E_DTTRAILING (-1264)   /* characters left after the value */
+#define TW_E_INVFIT (-1265)       /* INTERVAL value does not fit its leading field */
+#define TW_E_QUALMIX (-1266)      /* qualifiers that cannot be combined */
+#define TW_E_DTRESULT (-1267)     /* arithmetic gives an invalid date or time */
+#define TW_E_BADQUAL (-1268)      /* invalid qualifier */
+#define TW_E_FRACTION (-1271)     /* fraction missing its "." or out of range */
+#define TW_E_EMPTYTEXT (-1272)    /* empty input text */
+#define TW_E_FRACDIGITS (-1275)   /* bad fraction digit count in a format */
+#define TW_E_NOMATCH (-1277)      /* text does not match the format */
+#define TW_E_KWNOEQUIV (-5853)    /* keyword with no locale-format equivalent */
+#define TW_E_KWUNKNOWN (-5854)    /* unknown keyword or unterminated literal */
+#define TW_E_KWNOROOM (-5855)     /* no output buffer, or the result does not fit */
+
 #endif

@@ -66,4 +66,19 @@
 #define TW_E_KWUNKNOWN (-5854)    /* unknown keyword or unterminated literal */
 #define TW_E_KWNOROOM (-5855)     /* no output buffer, or the result does not fit */
 
+/* The GLS environment: locale initialisation, DBNLS mode, CHAR comparison
+ * (-1211 is TW_E_OUTOFMEM, -1212 TW_E_DATEFMT, -1218 TW_E_DATETEXT). */
+#define TW_E_BADCHAR (-202)         /* invalid character in a compared field */
+#define TW_E_NLS_COLLATE (-7204)    /* platform rejected the collation locale */
+#define TW_E_NLS_MONETARY (-7207)   /* platform rejected the money locale */
+#define TW_E_NLS_NUMERIC (-7208)    /* platform rejected the number locale */
+#define TW_E_NLS_TIME (-7209)       /* platform rejected the time locale */
+#define TW_E_GLS_LOAD (-23101)      /* locale cannot be loaded, or specification too long */
+#define TW_E_GLS_NOMEM (-23102)     /* memory exhausted in the locale engine */
+#define TW_E_GLS_NOCONV (-23104)    /* conversion object file cannot be opened */
+#define TW_E_GLS_DBNLS (-23109)     /* a DBNLS category has no value */
+#define TW_E_GLS_ENVVAR (-23110)    /* environment-variable processing failed */
+#define TW_E_GLS_MIXED (-23115)     /* the locale categories' code sets differ */
+#define TW_E_GLS_ASCII (-34394)     /* the client locale does not keep ASCII single-byte */
+
 #endif

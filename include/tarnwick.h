@@ -14,5 +14,6 @@
 #include "tarnwick/gls_conv.h"
 #include "tarnwick/gls_locale.h"
 #include "tarnwick/gls_mb.h"
+#include "tarnwick/gls_fmt.h"
 
 #endif

@@ -1,0 +1,874 @@
+// The number formatter (gl_mbsfnum, gl_wcsfnum) and the integer writer and
+// modifier scanner it shares with the time formatter.
+//
+// Both string forms run one template: the multibyte form walks its format
+// by the locale's characters and writes bytes, the wide form walks values;
+// locale strings come in both forms already (LcString). Arguments come from
+// one of three sources with the same interface: a va_list read in order, a
+// va_list read up front when the format numbers its arguments ("n$"), and
+// an array of Arg. Padding needs the display width of the text, counted
+// only when a width is given.
+#include <cmath>
+#include <climits>
+#include <cstring>
+#include <type_traits>
+
+#include "gls/numfmt_internal.h"
+
+namespace tarnwick::gls::numfmt {
+namespace {
+
+using detail::Columns;
+using detail::FloatText;
+using detail::MbCursor;
+using detail::MbOut;
+using detail::WcCursor;
+using detail::WcOut;
+using detail::Widths;
+
+constexpr int kMaxArgs = 128;
+constexpr int kBig = 0x7FFFFFFF;
+
+// ---- Directives --------------------------------------------------------------------
+
+// The raw argument kinds a directive reads.
+enum class Want : unsigned char { kNone, kInt32, kInt64, kDouble, kPointer };
+
+struct Directive {
+    Modifiers m;
+    int position = 0;  // "n$", 0 when absent
+    bool width_star = false;
+    bool precision_star = false;
+    char length = 0;  // 0, 'l' or 'h'
+    char conv = 0;    // the conversion letter, or '%' for "%%"
+};
+
+constexpr bool is_digit(gl_wchar_t v) noexcept {
+    return v >= '0' && v <= '9';
+}
+constexpr int add_digit(int n, gl_wchar_t v) noexcept {
+    const int d = static_cast<int>(v - '0');
+    return n > (kBig - d) / 10 ? kBig : n * 10 + d;
+}
+
+// The code of a cursor that stopped inside a directive.
+constexpr int stop_code(int n) noexcept {
+    return n == 0 ? kIncomplete : kBadChar;
+}
+
+// Reads flags, width and precision (digits, or "*" when stars is true).
+template <class Cursor>
+int parse_modifiers(Cursor &c, Directive &d, bool stars, gl_wchar_t &v, int &n) noexcept {
+    for (;; c.advance(n)) {
+        if ((n = c.peek(v)) <= 0) return stop_code(n);
+        if (v == '\'') {
+            d.m.flags |= kFlagGroup;
+        } else if (v == '-') {
+            d.m.flags |= kFlagLeft;
+        } else if (v == '+') {
+            d.m.flags |= kFlagPlus;
+        } else if (v == ' ') {
+            d.m.flags |= kFlagSpace;
+        } else if (v == '0') {
+            if ((d.m.flags & kFlagLeft) == 0) d.m.flags |= kFlagZero;
+        } else if (v == '#') {
+            d.m.flags |= kFlagAlt;
+        } else {
+            break;
+        }
+    }
+    if (stars && v == '*') {
+        d.width_star = true;
+        c.advance(n);
+        if ((n = c.peek(v)) <= 0) return stop_code(n);
+    } else {
+        while (is_digit(v)) {
+            d.m.width = add_digit(d.m.width, v);
+            c.advance(n);
+            if ((n = c.peek(v)) <= 0) return stop_code(n);
+        }
+    }
+    if (v != '.') return 0;
+    c.advance(n);
+    d.m.precision = 0;
+    if ((n = c.peek(v)) <= 0) return stop_code(n);
+    if (stars && v == '*') {
+        d.precision_star = true;
+        c.advance(n);
+        if ((n = c.peek(v)) <= 0) return stop_code(n);
+        return 0;
+    }
+    while (is_digit(v)) {
+        d.m.precision = add_digit(d.m.precision, v);
+        c.advance(n);
+        if ((n = c.peek(v)) <= 0) return stop_code(n);
+    }
+    return 0;
+}
+
+// Parses a directive after its "%"; the cursor ends after it. 0 or a code.
+template <class Cursor>
+int parse_directive(Cursor &c, Directive &d) noexcept {
+    gl_wchar_t v;
+    int n = c.peek(v);
+    if (n <= 0) return stop_code(n);
+    if (v == '%') {
+        c.advance(n);
+        d.conv = '%';
+        return 0;
+    }
+    if (v >= '1' && v <= '9') {
+        Cursor at = c;
+        int num = 0;
+        while ((n = c.peek(v)) > 0 && is_digit(v)) {
+            num = add_digit(num, v);
+            c.advance(n);
+        }
+        if (n > 0 && v == '$') {
+            if (num > kMaxArgs) return kBadArgument;
+            d.position = num;
+            c.advance(n);
+        } else {
+            c = at;  // the digits were a width
+        }
+    }
+    if (const int e = parse_modifiers(c, d, true, v, n); e != 0) return e;
+    while (v == 'l' || v == 'L' || v == 'h' || v == 'H') {
+        d.length = (v == 'l' || v == 'L') ? 'l' : 'h';
+        c.advance(n);
+        if ((n = c.peek(v)) <= 0) return stop_code(n);
+    }
+    switch (v) {
+    case 'd':
+    case 'i':
+    case 'u':
+    case 'o':
+    case 'q':
+    case 'b':
+    case 'x':
+    case 'X':
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G':
+    case 'c':
+    case 's':
+        d.conv = static_cast<char>(v);
+        c.advance(n);
+        return 0;
+    default:
+        return kBadConversion;
+    }
+}
+
+Want want_of(const Directive &d) noexcept {
+    switch (d.conv) {
+    case '%':
+        return Want::kNone;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'g':
+    case 'G':
+        return Want::kDouble;
+    case 'c':
+        return Want::kInt32;
+    case 's':
+        return Want::kPointer;
+    default:
+        return d.length == 'l' ? Want::kInt64 : Want::kInt32;
+    }
+}
+
+// Argument numbers of a directive's stars and value (1-based): stars take
+// the numbers just before the value; next is the first number after the
+// last one taken. 0, or 9 when a number falls outside 1..kMaxArgs.
+struct Slots {
+    int width = 0;
+    int precision = 0;
+    int value = 0;
+};
+int assign_slots(const Directive &d, int &next, Slots &s) noexcept {
+    if (d.conv == '%') return 0;
+    const int stars = (d.width_star ? 1 : 0) + (d.precision_star ? 1 : 0);
+    const int first = d.position > 0 ? d.position - stars : next;
+    if (first < 1 || first + stars > kMaxArgs) return kBadArgument;
+    int k = first;
+    if (d.width_star) s.width = k++;
+    if (d.precision_star) s.precision = k++;
+    s.value = k;
+    next = k + 1;
+    return 0;
+}
+
+// ---- Argument sources ----------------------------------------------------------------
+
+struct Raw {
+    union {
+        std::int64_t i;
+        std::uint64_t u;
+        double d;
+        const void *p;
+    };
+};
+
+// A va_list read in order; numbered directives need PositionalArgs.
+class SequentialArgs {
+  public:
+    static constexpr bool kSequential = true;
+    explicit SequentialArgs(std::va_list ap) noexcept { va_copy(ap_, ap); }
+    ~SequentialArgs() { va_end(ap_); }
+    SequentialArgs(const SequentialArgs &) = delete;
+    SequentialArgs &operator=(const SequentialArgs &) = delete;
+    int get(int, Want w, Raw &r) noexcept {
+        switch (w) {
+        case Want::kInt32:
+            r.i = va_arg(ap_, int);
+            break;
+        case Want::kInt64:
+            r.i = va_arg(ap_, long);
+            break;
+        case Want::kDouble:
+            r.d = va_arg(ap_, double);
+            break;
+        case Want::kPointer:
+            r.p = va_arg(ap_, const void *);
+            break;
+        case Want::kNone:
+            break;
+        }
+        return 0;
+    }
+
+  private:
+    std::va_list ap_;
+};
+
+// Arguments read up front by the kinds the format gives them.
+class PositionalArgs {
+  public:
+    static constexpr bool kSequential = false;
+    Want kinds[kMaxArgs + 1] = {};
+    Raw values[kMaxArgs + 1] = {};
+    int get(int slot, Want, Raw &r) const noexcept {
+        r = values[slot];
+        return 0;
+    }
+};
+
+// An Arg array.
+class ArrayArgs {
+  public:
+    static constexpr bool kSequential = false;
+    ArrayArgs(const Arg *args, int count, Arg::Kind strings) noexcept
+        : args_(args), count_(args != nullptr ? count : 0), strings_(strings) {}
+    int get(int slot, Want w, Raw &r) const noexcept {
+        if (slot < 1 || slot > count_) return kBadArgument;
+        const Arg &a = args_[slot - 1];
+        switch (w) {
+        case Want::kInt32:
+        case Want::kInt64:
+            if (a.kind != Arg::kInt && a.kind != Arg::kUnsigned) return kBadArgument;
+            r.i = a.i;
+            return 0;
+        case Want::kDouble:
+            if (a.kind == Arg::kDouble) {
+                r.d = a.d;
+            } else if (a.kind == Arg::kInt) {
+                r.d = static_cast<double>(a.i);
+            } else if (a.kind == Arg::kUnsigned) {
+                r.d = static_cast<double>(a.u);
+            } else {
+                return kBadArgument;
+            }
+            return 0;
+        case Want::kPointer:
+            if (a.kind != strings_) return kBadArgument;
+            r.p = a.kind == Arg::kMbString ? static_cast<const void *>(a.s)
+                                           : static_cast<const void *>(a.ws);
+            return 0;
+        case Want::kNone:
+            return 0;
+        }
+        return kBadArgument;
+    }
+
+  private:
+    const Arg *args_;
+    int count_;
+    Arg::Kind strings_;
+};
+
+// Reads the kinds of every numbered argument from the format, then the
+// arguments themselves. 0, or the format's first error, or 9 when two
+// directives give one argument different kinds or a number below the
+// highest is never used.
+template <class Cursor>
+int read_positional(Cursor c, std::va_list ap, PositionalArgs &out) noexcept {
+    int next = 1;
+    int highest = 0;
+    auto record = [&](int slot, Want w) {
+        if (slot == 0) return true;
+        if (out.kinds[slot] != Want::kNone && out.kinds[slot] != w) return false;
+        out.kinds[slot] = w;
+        if (slot > highest) highest = slot;
+        return true;
+    };
+    for (;;) {
+        gl_wchar_t v;
+        const int n = c.peek(v);
+        if (n == 0) break;
+        if (n < 0) return kBadChar;
+        c.advance(n);
+        if (v != '%') continue;
+        Directive d;
+        if (const int e = parse_directive(c, d); e != 0) return e;
+        Slots s;
+        if (const int e = assign_slots(d, next, s); e != 0) return e;
+        if (d.conv == '%') continue;
+        if (!record(s.width, Want::kInt32) || !record(s.precision, Want::kInt32) ||
+            !record(s.value, want_of(d))) {
+            return kBadArgument;
+        }
+    }
+    std::va_list aq;
+    va_copy(aq, ap);
+    int result = 0;
+    for (int i = 1; i <= highest && result == 0; ++i) {
+        Raw &r = out.values[i];
+        switch (out.kinds[i]) {
+        case Want::kInt32:
+            r.i = va_arg(aq, int);
+            break;
+        case Want::kInt64:
+            r.i = va_arg(aq, long);
+            break;
+        case Want::kDouble:
+            r.d = va_arg(aq, double);
+            break;
+        case Want::kPointer:
+            r.p = va_arg(aq, const void *);
+            break;
+        case Want::kNone:
+            result = kBadArgument;
+            break;
+        }
+    }
+    va_end(aq);
+    return result;
+}
+
+// ---- Locale pieces ---------------------------------------------------------------------
+
+struct Pieces {
+    const LcString *point;
+    const LcString *sep;
+    const LcGrouping *grouping;  // null: the locale does not group
+    const LcString *plus;
+    const LcString *minus;
+};
+
+Pieces pieces_of(const gl_locale &loc) noexcept {
+    const NumericData &n = *loc.numeric;
+    Pieces p{};
+    p.point = &detail::or_default(n.decimal_point, detail::kDotText);
+    p.sep = &n.thousands_sep;
+    p.grouping = n.thousands_sep.len_chars != 0 && n.grouping.count > 0 ? &n.grouping : nullptr;
+    p.plus = &detail::or_default(n.positive_sign, detail::kPlusText);
+    p.minus = &detail::or_default(n.negative_sign, detail::kMinusText);
+    return p;
+}
+
+// The sign of a number: the negative sign, the positive sign under "+",
+// blanks under " " (as many as the positive sign has characters), or none.
+struct Sign {
+    const LcString *text = nullptr;
+    long blanks = 0;
+};
+Sign sign_of(const Pieces &p, bool negative, unsigned flags) noexcept {
+    Sign s;
+    if (negative) {
+        s.text = p.minus;
+    } else if ((flags & kFlagPlus) != 0) {
+        s.text = p.plus;
+    } else if ((flags & kFlagSpace) != 0) {
+        s.blanks = p.plus->len_chars;
+    }
+    return s;
+}
+template <class Sink>
+void put_sign(Sink &out, const Sign &s) noexcept {
+    if (s.text != nullptr) out.text(*s.text);
+    out.repeat(' ', s.blanks);
+}
+long sign_columns(const Sign &s, const Widths &w) noexcept {
+    return s.text != nullptr ? w.of(*s.text) : s.blanks;
+}
+
+// ---- Integers --------------------------------------------------------------------------
+
+struct Digits {
+    char buf[64];
+    const char *start;
+    int count;
+};
+
+void to_digits(std::uint64_t v, int base, bool upper, Digits &d) noexcept {
+    const char *alphabet = upper ? "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                 : "0123456789abcdefghijklmnopqrstuvwxyz";
+    char *p = d.buf + sizeof d.buf;
+    const auto b = static_cast<std::uint64_t>(base);
+    do {
+        *--p = alphabet[v % b];
+        v /= b;
+    } while (v != 0);
+    d.start = p;
+    d.count = static_cast<int>(d.buf + sizeof d.buf - p);
+}
+
+// Writes an integer with its sign, prefix, precision zeros, grouping and
+// padding.
+template <class Out>
+void put_integer(Out &out, const gl_locale &loc, const Pieces &p, std::uint64_t magnitude,
+                 bool negative, int base, bool upper, const Modifiers &m) noexcept {
+    Digits d;
+    to_digits(magnitude, base, upper, d);
+    long zeros = m.precision > d.count ? m.precision - d.count : 0;
+    if ((m.flags & kFlagAlt) != 0 && base == 8 && zeros == 0 && d.start[0] != '0') zeros = 1;
+    const char *prefix = nullptr;
+    if ((m.flags & kFlagAlt) != 0 && base == 16) prefix = upper ? "0X" : "0x";
+    const LcGrouping *grouping = (m.flags & kFlagGroup) != 0 ? p.grouping : nullptr;
+    const Sign sign = sign_of(p, negative, m.flags);
+
+    long pad = 0;
+    if (m.width > 0) {
+        const Widths w(loc);
+        long cols = sign_columns(sign, w) + (prefix != nullptr ? 2 : 0) + zeros + d.count;
+        if (grouping != nullptr) cols += detail::separator_count(*grouping, d.count) * w.of(*p.sep);
+        pad = m.width > cols ? m.width - cols : 0;
+    }
+    const bool zero_pad = (m.flags & kFlagZero) != 0;
+    if (!zero_pad && (m.flags & kFlagLeft) == 0) out.repeat(' ', pad);
+    put_sign(out, sign);
+    if (zero_pad) out.repeat('0', pad);
+    if (prefix != nullptr) out.ascii_run(prefix, 2);
+    out.repeat('0', zeros);
+    detail::put_grouped(out, d.start, d.count, grouping, *p.sep);
+    if (!zero_pad && (m.flags & kFlagLeft) != 0) out.repeat(' ', pad);
+}
+
+// ---- Doubles ---------------------------------------------------------------------------
+
+template <class Sink>
+void put_float_body(Sink &out, const Pieces &p, const FloatText &t,
+                    const LcGrouping *grouping) noexcept {
+    detail::put_grouped(out, t.buf, t.int_len, t.special ? nullptr : grouping, *p.sep);
+    if (t.point) out.text(*p.point);
+    out.ascii_run(t.buf + t.int_len, t.frac_len);
+    out.repeat('0', t.frac_zeros);
+    out.ascii_run(t.buf + t.int_len + t.frac_len, t.exp_len);
+}
+
+template <class Out>
+void put_double(Out &out, const gl_locale &loc, const Pieces &p, double v, char conv,
+                const Modifiers &m) noexcept {
+    FloatText t;
+    const bool upper = conv == 'E' || conv == 'G';
+    const char style = conv == 'E' ? 'e' : conv == 'G' ? 'g' : conv;
+    detail::render_double(std::fabs(v), style, upper, m.precision, (m.flags & kFlagAlt) != 0, t);
+    const LcGrouping *grouping = (m.flags & kFlagGroup) != 0 ? p.grouping : nullptr;
+    const Sign sign = sign_of(p, std::signbit(v) && !std::isnan(v), m.flags);
+    long pad = 0;
+    if (m.width > 0) {
+        const Widths w(loc);
+        Columns cols(w);
+        put_float_body(cols, p, t, grouping);
+        const long total = cols.total() + sign_columns(sign, w);
+        pad = m.width > total ? m.width - total : 0;
+    }
+    const bool zero_pad = (m.flags & kFlagZero) != 0 && !t.special;
+    if (!zero_pad && (m.flags & kFlagLeft) == 0) out.repeat(' ', pad);
+    put_sign(out, sign);
+    if (zero_pad) out.repeat('0', pad);
+    put_float_body(out, p, t, grouping);
+    if (!zero_pad && (m.flags & kFlagLeft) != 0) out.repeat(' ', pad);
+}
+
+// ---- Characters and strings ---------------------------------------------------------------
+
+constexpr char kNullText[] = "(null)";
+
+// Pads before (or after, with "-") what fill writes, to the width.
+template <class Out, class Fill>
+void padded(Out &out, const Modifiers &m, long columns, Fill fill) noexcept {
+    const long pad = m.width > columns ? m.width - columns : 0;
+    if ((m.flags & kFlagLeft) == 0) out.repeat(' ', pad);
+    fill();
+    if ((m.flags & kFlagLeft) != 0) out.repeat(' ', pad);
+}
+
+// The characters of s that fit the precision (display columns); their
+// end in *stop and their columns. -kBadChar for bytes that are no
+// character.
+long measure_string(const gl_locale &loc, const char *s, const Modifiers &m,
+                    const unsigned char *&stop) noexcept {
+    MbCursor c(loc, s);
+    const bool measure = m.width > 0 || m.precision >= 0;
+    long cols = 0;
+    if (!measure) {
+        for (;;) {
+            gl_wchar_t v;
+            const int n = c.peek(v);
+            if (n == 0) break;
+            if (n < 0) return -kBadChar;
+            c.advance(n);
+        }
+        stop = c.pos();
+        return 0;
+    }
+    const Widths w(loc);
+    for (;;) {
+        gl_wchar_t v;
+        const int n = c.peek(v);
+        if (n == 0) break;
+        if (n < 0) return -kBadChar;
+        const int cw = w.of(v);
+        if (m.precision >= 0 && cols + cw > m.precision) break;
+        cols += cw;
+        c.advance(n);
+    }
+    stop = c.pos();
+    return cols;
+}
+
+long measure_string(const gl_locale &loc, const gl_wchar_t *s, const Modifiers &m,
+                    const gl_wchar_t *&stop) noexcept {
+    const bool measure = m.width > 0 || m.precision >= 0;
+    long cols = 0;
+    const gl_wchar_t *p = s;
+    if (!measure) {
+        while (*p != 0) ++p;
+        stop = p;
+        return 0;
+    }
+    const Widths w(loc);
+    for (; *p != 0; ++p) {
+        const int cw = w.of(*p);
+        if (m.precision >= 0 && cols + cw > m.precision) break;
+        cols += cw;
+    }
+    stop = p;
+    return cols;
+}
+
+void put_run(MbOut &out, const unsigned char *from, const unsigned char *to) noexcept {
+    out.bytes(from, static_cast<std::size_t>(to - from));
+}
+void put_run(WcOut &out, const gl_wchar_t *from, const gl_wchar_t *to) noexcept {
+    out.chars(from, static_cast<std::size_t>(to - from));
+}
+
+template <class Out, class CharT>
+int put_string(Out &out, const gl_locale &loc, const CharT *s, const Modifiers &m) noexcept {
+    if (s == nullptr) {
+        padded(out, m, 6, [&] { out.ascii_run(kNullText, 6); });
+        return 0;
+    }
+    using Unit = std::conditional_t<sizeof(CharT) == 1, unsigned char, gl_wchar_t>;
+    const Unit *stop = nullptr;
+    const long cols = measure_string(loc, s, m, stop);
+    if (cols < 0) return static_cast<int>(-cols);
+    const auto *from = reinterpret_cast<const Unit *>(s);
+    padded(out, m, cols, [&] { put_run(out, from, stop); });
+    return 0;
+}
+
+template <class Out>
+int put_character(Out &out, const gl_locale &loc, gl_wchar_t v, const Modifiers &m) noexcept {
+    if constexpr (std::is_same_v<Out, MbOut>) {
+        if (mb::encoded_length(loc, v) == 0) return kBadChar;
+    }
+    const long cols = m.width > 0 ? Widths(loc).of(v) : 1;
+    padded(out, m, cols, [&] { (void)out.wide(v); });
+    return 0;
+}
+
+// ---- The formatter ---------------------------------------------------------------------
+
+void copy_char(MbOut &out, const MbCursor &c, int n, gl_wchar_t) noexcept {
+    out.bytes(c.pos(), static_cast<std::size_t>(n));
+}
+void copy_char(WcOut &out, const WcCursor &, int, gl_wchar_t v) noexcept {
+    (void)out.wide(v);
+}
+
+constexpr int kRestart = -1;  // a numbered directive met by a SequentialArgs run
+
+// Signed or unsigned value of an integer conversion, narrowed by the length
+// modifier.
+void integer_value(const Directive &d, const Raw &r, std::uint64_t &magnitude,
+                   bool &negative) noexcept {
+    const bool is_signed = d.conv == 'd' || d.conv == 'i';
+    std::int64_t sv = 0;
+    std::uint64_t uv = 0;
+    if (d.length == 'l') {
+        sv = r.i;
+        uv = r.u;
+    } else if (d.length == 'h') {
+        sv = static_cast<std::int16_t>(r.i);
+        uv = static_cast<std::uint16_t>(r.u);
+    } else {
+        sv = static_cast<std::int32_t>(r.i);
+        uv = static_cast<std::uint32_t>(r.u);
+    }
+    if (is_signed) {
+        negative = sv < 0;
+        magnitude = negative ? 0 - static_cast<std::uint64_t>(sv) : static_cast<std::uint64_t>(sv);
+    } else {
+        negative = false;
+        magnitude = uv;
+    }
+}
+
+int base_of(char conv) noexcept {
+    switch (conv) {
+    case 'o':
+        return 8;
+    case 'q':
+        return 4;
+    case 'b':
+        return 2;
+    case 'x':
+    case 'X':
+        return 16;
+    default:
+        return 10;
+    }
+}
+
+template <class Cursor, class Out, class Args>
+int run(gl_locale &loc, Cursor c, Out &out, Args &args) noexcept {
+    const Pieces p = pieces_of(loc);
+    int next = 1;
+    for (;;) {
+        gl_wchar_t v;
+        const int n = c.peek(v);
+        if (n == 0) return 0;
+        if (n < 0) return kBadChar;
+        if (v != '%') {
+            copy_char(out, c, n, v);
+            c.advance(n);
+            if (out.overflow()) return kNoRoom;
+            continue;
+        }
+        c.advance(n);
+        Directive d;
+        if (const int e = parse_directive(c, d); e != 0) return e;
+        if (d.conv == '%') {
+            out.ascii('%');
+            if (out.overflow()) return kNoRoom;
+            continue;
+        }
+        if (Args::kSequential && d.position != 0) return kRestart;
+        Slots s;
+        if (const int e = assign_slots(d, next, s); e != 0) return e;
+        Modifiers m = d.m;
+        Raw r;
+        if (d.width_star) {
+            if (const int e = args.get(s.width, Want::kInt32, r); e != 0) return e;
+            const auto w = static_cast<std::int32_t>(r.i);
+            if (w < 0) {
+                m.flags |= kFlagLeft;
+                m.width = w == INT32_MIN ? kBig : -w;
+            } else {
+                m.width = w;
+            }
+        }
+        if (d.precision_star) {
+            if (const int e = args.get(s.precision, Want::kInt32, r); e != 0) return e;
+            const auto w = static_cast<std::int32_t>(r.i);
+            m.precision = w < 0 ? -1 : w;
+        }
+        if (const int e = args.get(s.value, want_of(d), r); e != 0) return e;
+        int e = 0;
+        switch (d.conv) {
+        case 'e':
+        case 'E':
+        case 'f':
+        case 'g':
+        case 'G':
+            put_double(out, loc, p, r.d, d.conv, m);
+            break;
+        case 'c':
+            e = put_character(out, loc, static_cast<gl_wchar_t>(r.u), m);
+            break;
+        case 's':
+            e = put_string(out, loc, static_cast<const typename Cursor::Char *>(r.p), m);
+            break;
+        default: {
+            std::uint64_t magnitude;
+            bool negative;
+            integer_value(d, r, magnitude, negative);
+            put_integer(out, loc, p, magnitude, negative, base_of(d.conv), d.conv == 'X', m);
+            break;
+        }
+        }
+        if (e != 0) return e;
+        if (out.overflow()) return kNoRoom;
+    }
+}
+
+// Runs a va_list format: in order, or read up front when it numbers its
+// arguments.
+template <class Out, class Cursor, class CharT>
+int run_va(gl_locale &loc, CharT *out, int size, const Cursor &c, std::va_list ap) noexcept {
+    int e;
+    long count = -1;
+    {
+        Out o(loc, out, size);
+        SequentialArgs args(ap);
+        e = run(loc, c, o, args);
+        if (e == 0) {
+            count = o.finish();
+            if (count < 0) e = kNoRoom;
+        } else if (e != kRestart) {
+            o.clear();
+        }
+    }
+    if (e == kRestart) {
+        Out o(loc, out, size);
+        PositionalArgs args;
+        e = read_positional(c, ap, args);
+        if (e == 0) e = run(loc, c, o, args);
+        if (e == 0) {
+            count = o.finish();
+            if (count < 0) e = kNoRoom;
+        } else {
+            o.clear();
+        }
+    }
+    if (e != 0) {
+        loc.error = e;
+        return -1;
+    }
+    return static_cast<int>(count);
+}
+
+template <class Out, class Cursor, class CharT, class Args>
+int run_with(gl_locale &loc, CharT *out, int size, const Cursor &c, Args &args) noexcept {
+    Out o(loc, out, size);
+    int e = run(loc, c, o, args);
+    long count = -1;
+    if (e == 0) {
+        count = o.finish();
+        if (count < 0) e = kNoRoom;
+    } else {
+        o.clear();
+    }
+    if (e != 0) {
+        loc.error = e;
+        return -1;
+    }
+    return static_cast<int>(count);
+}
+
+template <class Out, class CharT>
+int integer_entry(gl_locale &loc, CharT *out, int size, std::uint64_t magnitude, bool negative,
+                  int base, bool upper, const Modifiers &m) noexcept {
+    if (base < 2 || base > 36) {
+        loc.error = kBadArgument;
+        return -1;
+    }
+    Out o(loc, out, size, false);
+    put_integer(o, loc, pieces_of(loc), magnitude, negative, base, upper, m);
+    if (o.overflow()) {
+        loc.error = kNoRoom;
+        return -1;
+    }
+    return static_cast<int>(o.count());
+}
+
+}  // namespace
+
+int scan_modifiers(const gl_wchar_t *s, Modifiers &m) noexcept {
+    WcCursor c(*default_locale(), s);
+    Directive d;
+    gl_wchar_t v;
+    int n = 0;
+    (void)parse_modifiers(c, d, false, v, n);
+    m = d.m;
+    return static_cast<int>(c.pos() - s);
+}
+
+int format_integer(gl_locale &loc, gl_wchar_t *out, int size, std::uint64_t magnitude,
+                   bool negative, int base, bool upper, const Modifiers &m) noexcept {
+    return integer_entry<WcOut>(loc, out, size, magnitude, negative, base, upper, m);
+}
+int format_integer(gl_locale &loc, char *out, int size, std::uint64_t magnitude, bool negative,
+                   int base, bool upper, const Modifiers &m) noexcept {
+    return integer_entry<MbOut>(loc, out, size, magnitude, negative, base, upper, m);
+}
+
+int vformat_number(gl_locale &loc, char *out, int size, const char *format,
+                   std::va_list ap) noexcept {
+    if (format == nullptr) {
+        MbOut(loc, out, size).clear();
+        loc.error = kBadArgument;
+        return -1;
+    }
+    return run_va<MbOut>(loc, out, size, MbCursor(loc, format), ap);
+}
+int vformat_number(gl_locale &loc, gl_wchar_t *out, int size, const gl_wchar_t *format,
+                   std::va_list ap) noexcept {
+    if (format == nullptr) {
+        WcOut(loc, out, size).clear();
+        loc.error = kBadArgument;
+        return -1;
+    }
+    return run_va<WcOut>(loc, out, size, WcCursor(loc, format), ap);
+}
+int format_number(gl_locale &loc, char *out, int size, const char *format, const Arg *args,
+                  int count) noexcept {
+    if (format == nullptr) {
+        MbOut(loc, out, size).clear();
+        loc.error = kBadArgument;
+        return -1;
+    }
+    ArrayArgs a(args, count, Arg::kMbString);
+    return run_with<MbOut>(loc, out, size, MbCursor(loc, format), a);
+}
+int format_number(gl_locale &loc, gl_wchar_t *out, int size, const gl_wchar_t *format,
+                  const Arg *args, int count) noexcept {
+    if (format == nullptr) {
+        WcOut(loc, out, size).clear();
+        loc.error = kBadArgument;
+        return -1;
+    }
+    ArrayArgs a(args, count, Arg::kWcString);
+    return run_with<WcOut>(loc, out, size, WcCursor(loc, format), a);
+}
+
+}  // namespace tarnwick::gls::numfmt
+
+// ---- C entry points ----------------------------------------------------------------------
+
+using tarnwick::gls::numfmt::vformat_number;
+
+extern "C" int gl_mbsfnum(gl_locale_t *loc, char *out, int size, const char *format,
+                          ...) noexcept {
+    std::va_list ap;
+    va_start(ap, format);
+    const int r = vformat_number(tarnwick::gls::mb::locale_of(loc), out, size, format, ap);
+    va_end(ap);
+    return r;
+}
+
+extern "C" int gl_wcsfnum(gl_locale_t *loc, gl_wchar_t *out, int size, const gl_wchar_t *format,
+                          ...) noexcept {
+    std::va_list ap;
+    va_start(ap, format);
+    const int r = vformat_number(tarnwick::gls::mb::locale_of(loc), out, size, format, ap);
+    va_end(ap);
+    return r;
+}

@@ -15,5 +15,6 @@
 #include "tarnwick/gls_locale.h"
 #include "tarnwick/gls_mb.h"
 #include "tarnwick/gls_fmt.h"
+#include "tarnwick/date.h"
 
 #endif

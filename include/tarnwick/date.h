@@ -1,0 +1,48 @@
+/* DATE values: a signed 32-bit count of days, day 0 being 31 December 1899,
+ * on the Gregorian calendar carried back to year 1. Valid values run from
+ * -693594 (1 January 0001) to 2958464 (31 December 9999); the NULL DATE is
+ * -2147483648. A month/day/year triple is three int16_t in that order.
+ *
+ * Functions return 0 on success and a negative error number
+ * (tarnwick/errors.h) on failure unless said otherwise. */
+#ifndef TARNWICK_DATE_H
+#define TARNWICK_DATE_H
+
+#include <stdint.h>
+
+#include "tarnwick/export.h"
+
+TARNWICK_BEGIN_DECLS
+
+#define TW_DATE_NULL ((int32_t)(-2147483647 - 1))
+#define TW_DATE_MIN ((int32_t)-693594)
+#define TW_DATE_MAX ((int32_t)2958464)
+
+/* 1 when year is a leap year, else 0. */
+TARNWICK_API int rleapyear(int year) TARNWICK_NOEXCEPT;
+/* 0 (Sunday) .. 6 (Saturday); the NULL DATE gives 0. */
+TARNWICK_API int rdayofweek(int32_t date) TARNWICK_NOEXCEPT;
+/* Month, day and year of date. The NULL DATE gives 0/0/0 and 0; a value out
+ * of range gives 0/0/0 and -1210. */
+TARNWICK_API int rjulmdy(int32_t date, int16_t mdy[3]) TARNWICK_NOEXCEPT;
+/* The DATE of a triple: -1204 year, -1205 month, -1206 day, checked in that
+ * order. 0/0/0 gives the NULL DATE (or -1206 when ZDX_NOZEROMDY is 1). On
+ * failure *date is left alone. */
+TARNWICK_API int rmdyjul(const int16_t mdy[3], int32_t *date) TARNWICK_NOEXCEPT;
+/* Today's date: the one fixed by rsettoday, else the local date of the
+ * clock, worked out at most once in each 900-second period. */
+TARNWICK_API void rtoday(int32_t *date) TARNWICK_NOEXCEPT;
+/* Fixes today to *date; NULL returns today to the clock. */
+TARNWICK_API void rsettoday(const int32_t *date) TARNWICK_NOEXCEPT;
+
+/* DBCENTURY: the century rule of two-digit years, read once per process:
+ * 'R' today's century, 'C' the closest date, 'F' the future, 'P' the past.
+ * An unset DBCENTURY means R; any other value leaves the mode unset, which
+ * acts as R. */
+TARNWICK_API void getdbcentury(void) TARNWICK_NOEXCEPT;
+/* mode when it is one of R, C, F, P, else dflt. */
+TARNWICK_API int validate_dbcentury(int mode, int dflt) TARNWICK_NOEXCEPT;
+
+TARNWICK_END_DECLS
+
+#endif

@@ -1,0 +1,178 @@
+// DATE values and their text forms.
+//
+// A DATE is a signed 32-bit count of days: day 0 is 31 December 1899, day 1
+// is 1 January 1900, on the Gregorian calendar carried back to year 1 with no
+// gap. Valid values run from kMinDate (1 January 0001) to kMaxDate
+// (31 December 9999); kNullDate is the NULL DATE.
+//
+// Vocabulary used across the family:
+//   civil date   year 1..9999, month 1..12, day 1..days_in_month;
+//   field order  three slots, each kFieldDay, kFieldMonth or kFieldYear, in
+//                the order the fields are written in a date text;
+//   date format  a locale-format text ("%m/%d/%iY") read and written by the
+//                locale engine's time formatter and parser;
+//   century mode the DBCENTURY letter R, C, F or P that places two-digit
+//                years; 0 stands for "unset" and acts as R.
+//
+// The readers and writers here work on an explicit DateSettings record and an
+// explicit century mode; the C functions fill both from the current GLS
+// environment and DBCENTURY. None of them allocates except where noted.
+#pragma once
+
+#include <climits>
+#include <cstdint>
+#include <ctime>
+#include <string_view>
+
+#include "tarnwick/errors.h"
+
+struct gentcb;
+struct gl_locale;
+
+namespace tarnwick::datetime {
+
+inline constexpr std::int32_t kNullDate = INT32_MIN;
+inline constexpr std::int32_t kMinDate = -693594;  // 1 January 0001
+inline constexpr std::int32_t kMaxDate = 2958464;  // 31 December 9999
+
+// The library's error numbers this family returns. Anything the locale
+// environment reports passes through as a plain int.
+enum class [[nodiscard]] DateStatus : int {
+    kOk = 0,
+    kBadYear = TW_E_BADYEAR,
+    kBadMonth = TW_E_BADMONTH,
+    kBadDay = TW_E_BADDAY,
+    kDateRange = TW_E_DATERANGE,
+    kNoMemory = TW_E_OUTOFMEM,
+    kBadFormat = TW_E_DATEFMT,
+    kBadText = TW_E_DATETEXT,
+    kEraYear = TW_E_ERAYEAR,
+    kNoEra = TW_E_NOERA,
+    kBadField = TW_E_TIMEFIELD,
+    kNoRoom = TW_E_NOROOM,
+    kBadDirective = TW_E_FMTDIRECTIVE,
+    kNoLocale = TW_E_NOLOCALE,
+};
+constexpr int to_int(DateStatus s) {
+    return static_cast<int>(s);
+}
+
+// ---- Calendar ------------------------------------------------------------------------
+
+struct CivilDate {
+    int year;
+    int month;
+    int day;
+};
+
+constexpr bool is_leap_year(int year) {
+    return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
+}
+
+constexpr int days_in_month(int year, int month) {
+    constexpr int kLengths[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return month == 2 && is_leap_year(year) ? 29 : kLengths[month - 1];
+}
+
+// Days from 1 January to the first of month in that year (0 for January).
+constexpr int days_before_month(int year, int month) {
+    constexpr int kBefore[12] = {0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    return kBefore[month - 1] + (month > 2 && is_leap_year(year) ? 1 : 0);
+}
+
+// The DATE of a valid civil date (unchecked). Counts from 1 March of year 0,
+// so each 400-year cycle of 146097 days starts with the month after the leap
+// day; 693900 is the DATE distance from that origin to day 0.
+constexpr std::int32_t days_from_civil(int year, int month, int day) {
+    const int y = month <= 2 ? year - 1 : year;  // 0..9999
+    const int cycle = y / 400;
+    const int year_of_cycle = y - cycle * 400;
+    const int shifted_month = month > 2 ? month - 3 : month + 9;  // March = 0
+    const int day_of_year = (153 * shifted_month + 2) / 5 + day - 1;
+    const int day_of_cycle =
+        year_of_cycle * 365 + year_of_cycle / 4 - year_of_cycle / 100 + day_of_year;
+    return cycle * 146097 + day_of_cycle - 693900;
+}
+
+// The civil date of a DATE in kMinDate..kMaxDate (unchecked); the inverse of
+// days_from_civil.
+constexpr CivilDate civil_from_days(std::int32_t date) {
+    const int z = date + 693900;  // days since 1 March of year 0, positive
+    const int cycle = z / 146097;
+    const int day_of_cycle = z - cycle * 146097;
+    const int year_of_cycle =
+        (day_of_cycle - day_of_cycle / 1460 + day_of_cycle / 36524 - day_of_cycle / 146096) / 365;
+    const int day_of_year =
+        day_of_cycle - (365 * year_of_cycle + year_of_cycle / 4 - year_of_cycle / 100);
+    const int shifted_month = (5 * day_of_year + 2) / 153;  // March = 0
+    const int day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
+    const int month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
+    const int year = year_of_cycle + cycle * 400 + (month <= 2 ? 1 : 0);
+    return {year, month, day};
+}
+
+constexpr bool in_date_range(std::int32_t date) {
+    return date >= kMinDate && date <= kMaxDate;
+}
+
+// 0 = Sunday .. 6 = Saturday, for any 32-bit value (day 0 is a Sunday).
+constexpr int day_of_week(std::int32_t date) {
+    const std::int64_t r = (static_cast<std::int64_t>(date) + 693595) % 7;
+    return static_cast<int>(r < 0 ? r + 7 : r);
+}
+
+// The checks of a month/day/year triple, in the order year, month, day.
+constexpr DateStatus check_civil(int year, int month, int day) {
+    if (year < 1 || year > 9999) return DateStatus::kBadYear;
+    if (month < 1 || month > 12) return DateStatus::kBadMonth;
+    if (day < 1 || day > days_in_month(year, month)) return DateStatus::kBadDay;
+    return DateStatus::kOk;
+}
+
+// rmdyjul: the DATE of a month/day/year triple. An all-zero triple is the
+// NULL DATE, or kBadDay when ZDX_NOZEROMDY is 1. On failure date is left.
+DateStatus date_from_mdy(int month, int day, int year, std::int32_t &date) noexcept;
+
+// rjulmdy: the civil date of a DATE; the NULL DATE gives 0/0/0 and kOk, a
+// value out of range 0/0/0 and kDateRange.
+DateStatus mdy_from_date(std::int32_t date, CivilDate &out) noexcept;
+
+// The locale time formatter's broken-down record of a valid civil date:
+// fraction, second, minute, hour 0; day; month 0..11; years since 1900;
+// weekday; day of year 0..365; the rest 0.
+void fill_time_record(const CivilDate &c, int tm[12]) noexcept;
+
+// ---- Today ---------------------------------------------------------------------------
+
+// The seconds clock that rtoday reads (time(nullptr) unless replaced; tests
+// fix it). Process-wide; set before concurrent use.
+using ClockFn = std::time_t (*)() noexcept;
+void set_clock(ClockFn clock) noexcept;  // null restores time(nullptr)
+
+// DBTODAY needs DATETIME text and arithmetic. The DATETIME family installs
+// this reader; it runs the DBTODAY steps of rtoday on the block (read the
+// variable once, work out its date) and answers true with today when
+// DBTODAY is in force. Until one is installed rtoday ignores DBTODAY.
+using DbtodayReader = bool (*)(gentcb &block, std::int32_t &today) noexcept;
+void set_dbtoday_reader(DbtodayReader reader) noexcept;
+
+// Today for the calling thread: the date fixed by rsettoday, else DBTODAY's
+// date, else the clock's local date, worked out once in each 900-second
+// period. False without a data-type block.
+bool today(std::int32_t &out) noexcept;
+
+// ---- Century -------------------------------------------------------------------------
+
+constexpr bool is_century_mode(int c) {
+    return c == 'R' || c == 'C' || c == 'F' || c == 'P';
+}
+
+// The process's DBCENTURY mode, read from the variable on first use: 'R',
+// 'C', 'F', 'P', or 0 when the value was none of these (0 acts as R).
+char century_mode() noexcept;
+
+// The caller's mode when it is one of R, C, F, P, else the process mode: the
+// mode the zdx_ variants use for their call.
+char call_century_mode(int requested) noexcept;
+
+}  // namespace tarnwick::datetime

@@ -43,6 +43,19 @@ TARNWICK_API void getdbcentury(void) TARNWICK_NOEXCEPT;
 /* mode when it is one of R, C, F, P, else dflt. */
 TARNWICK_API int validate_dbcentury(int mode, int dflt) TARNWICK_NOEXCEPT;
 
+/* DBDATE (default MDY4/) as a lower-case mask such as "mm/dd/yyyy", built
+ * once per process and copied into out, which holds TW_FMTSTR_SIZE bytes.
+ * -1212 with an empty mask when DBDATE is not one day, one month and one
+ * year letter, the year letter followed by 2 or 4. */
+#define TW_FMTSTR_SIZE 16
+TARNWICK_API int fmtstr(char *out) TARNWICK_NOEXCEPT;
+/* A DBDATE value made from the platform's date format (nl_langinfo(D_FMT)
+ * of the process locale): its three field letters, "4" and its separator,
+ * into out (TW_GETDBDATE_SIZE bytes). out, or NULL when the format has no
+ * three field letters. %m/%d/%y gives "mdy4/". */
+#define TW_GETDBDATE_SIZE 6
+TARNWICK_API char *getdbdate(char *out) TARNWICK_NOEXCEPT;
+
 TARNWICK_END_DECLS
 
 #endif

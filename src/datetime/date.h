@@ -175,4 +175,19 @@ char century_mode() noexcept;
 // mode the zdx_ variants use for their call.
 char call_century_mode(int requested) noexcept;
 
+// ---- DBDATE --------------------------------------------------------------------------
+
+inline constexpr std::size_t kMaskSize = 16;  // "dd/mm/gyyyy" and more
+
+// fmtstr: DBDATE (default MDY4/) as a lower-case mask such as "mm/dd/yyyy",
+// built once per process and copied into out (kMaskSize bytes). kBadFormat
+// with an empty mask when DBDATE does not hold one day, one month and one
+// year letter with its "2" or "4".
+DateStatus dbdate_mask(char *out) noexcept;
+
+// getdbdate: a DBDATE value (three field letters, "4", the separator) made
+// from the platform's own date format, into out (6 bytes); false when the
+// format does not give three field letters.
+bool dbdate_from_platform(char *out) noexcept;
+
 }  // namespace tarnwick::datetime

@@ -1,4 +1,6 @@
 // The C entry points of the DATE family (tarnwick/date.h).
+#include <cstring>
+
 #include "base/tcb.h"
 #include "datetime/date.h"
 #include "tarnwick/date.h"
@@ -6,6 +8,7 @@
 using namespace tarnwick::datetime;
 
 static_assert(TW_DATE_NULL == kNullDate && TW_DATE_MIN == kMinDate && TW_DATE_MAX == kMaxDate);
+static_assert(TW_FMTSTR_SIZE == kMaskSize);
 
 extern "C" {
 
@@ -56,6 +59,18 @@ TARNWICK_API void getdbcentury(void) noexcept {
 
 TARNWICK_API int validate_dbcentury(int mode, int dflt) noexcept {
     return is_century_mode(mode) ? mode : dflt;
+}
+
+TARNWICK_API int fmtstr(char *out) noexcept {
+    char mask[kMaskSize];
+    DateStatus s = dbdate_mask(mask);
+    if (out != nullptr) std::memcpy(out, mask, kMaskSize);
+    return to_int(s);
+}
+
+TARNWICK_API char *getdbdate(char *out) noexcept {
+    if (out == nullptr) return nullptr;
+    return dbdate_from_platform(out) ? out : nullptr;
 }
 
 }  // extern "C"

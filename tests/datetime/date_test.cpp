@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <random>
+#include <string>
 
 #include "datetime/date.h"
 #include "support/fixture.h"
@@ -207,6 +209,49 @@ TEST(DateCentury, CallerModeReplacesTheProcessModeOnlyWhenValid) {
             std::exit(ok ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+// ---- DBDATE masks ----------------------------------------------------------------------
+
+// The mask is built once per process: each value is tried in a child.
+TEST(DateDbdate, OldStyleMaskOfDbdate) {
+    struct Case {
+        const char *dbdate;  // null: unset
+        const char *mask;    // "": refused with -1212
+    } cases[] = {
+        {nullptr, "mm/dd/yyyy"},   {"MDY4/", "mm/dd/yyyy"},    {"DMY4.", "dd.mm.yyyy"},
+        {"Y4MD-", "yyyy-mm-dd"},   {"MDY40", "mmddyyyy"},      {"dmy2", "dd/mm/yy"},
+        {"MDY4,", "mm/dd/yyyy"},   {"GY2MD/", "gyy/mm/dd"},    {"EY4DM-", "eyyyy-dd-mm"},
+        {"nY2MD.", "gyy.mm.dd"},   {"MDY4/C1", "mm/dd/gyyyy"}, {"MDY4/j2 ", "mm/dd/eyyyy"},
+        {"DMY", ""},               {"MDDY4", ""},              {"MY4", ""},
+        {"MDY3", ""},              {"", ""},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EXIT(
+            {
+                tarnwick::test::IsolatedInstall inst;
+                if (c.dbdate != nullptr) inst.env.set("DBDATE", c.dbdate);
+                char mask[TW_FMTSTR_SIZE] = "junk";
+                int rc = fmtstr(mask);
+                ::unsetenv("DBDATE");  // built once: later changes do not count
+                char again[TW_FMTSTR_SIZE];
+                int rc2 = fmtstr(again);
+                bool ok = std::string(mask) == c.mask && rc == (c.mask[0] ? 0 : TW_E_DATEFMT) &&
+                          rc2 == rc && std::string(again) == mask;
+                std::fprintf(stderr, "mask [%s] rc %d", mask, rc);
+                std::exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "")
+            << (c.dbdate ? c.dbdate : "(unset)");
+    }
+}
+
+TEST(DateDbdate, ValueFromThePlatformDateFormat) {
+    // The process locale is "C": %m/%d/%y.
+    char out[TW_GETDBDATE_SIZE];
+    ASSERT_EQ(getdbdate(out), out);
+    EXPECT_STREQ(out, "mdy4/");
+    EXPECT_EQ(getdbdate(nullptr), nullptr);
 }
 
 // ---- Today ---------------------------------------------------------------------------

@@ -620,6 +620,55 @@ constexpr CalendarName kCalendars[] = {
     return result;
 }
 
+// Lower case of a character by CTYPE's case table (itself when it has none).
+gl_wchar_t fold_char(const CtypeData &ct, gl_wchar_t wc) noexcept {
+    if (ct.case_table == nullptr || ct.chars == nullptr) return wc;
+    int n = ct.chars->shortest_key;
+    if (wc > 0xFFFFFF) {
+        n = std::max(n, 4);
+    } else if (wc > 0xFFFF) {
+        n = std::max(n, 3);
+    } else if (wc > 0xFF) {
+        n = std::max(n, 2);
+    }
+    if (n < 1 || n > 4) return wc;
+    unsigned char key[4];
+    gl_wchar_t v = wc;
+    for (int i = n - 1; i >= 0; --i) {
+        key[i] = static_cast<unsigned char>(v & 0xFF);
+        v >>= 8;
+    }
+    const unsigned char *item = find_key(*ct.case_table, key, static_cast<std::size_t>(n));
+    if (item == nullptr) return wc;
+    const unsigned index = item_u16(item);
+    if (index == 0 || index > static_cast<unsigned>(ct.pair_count)) return wc;
+    const gl_wchar_t lower = ct.pairs[index].lower;
+    return lower != 0 ? lower : wc;
+}
+
+// The time parser's lookup caches: every name folded to lower case.
+[[nodiscard]] GlError fold_time_names(const CtypeData &ct, TimeData &d) noexcept {
+    auto fold = [&](const LcString &from, LcFolded &to) {
+        auto *wc = static_cast<gl_wchar_t *>(
+            arena_alloc(d.arena, (from.len_chars + 1) * sizeof(gl_wchar_t)));
+        if (wc == nullptr) return false;
+        for (std::uint32_t i = 0; i < from.len_chars; ++i) wc[i] = fold_char(ct, from.wc[i]);
+        wc[from.len_chars] = 0;
+        to = LcFolded{wc, from.len_chars};
+        return true;
+    };
+    bool ok = true;
+    for (int i = 0; i < kLcWeekdays; ++i) ok = ok && fold(d.abday[i], d.folded_abday[i]);
+    for (int i = 0; i < kLcWeekdays; ++i) ok = ok && fold(d.day[i], d.folded_day[i]);
+    for (int i = 0; i < d.abmon_count; ++i) ok = ok && fold(d.abmon[i], d.folded_abmon[i]);
+    for (int i = 0; i < d.mon_count; ++i) ok = ok && fold(d.mon[i], d.folded_mon[i]);
+    ok = ok && fold(d.formats[kAmString], d.folded_ampm[0]);
+    ok = ok && fold(d.formats[kPmString], d.folded_ampm[1]);
+    if (!ok) return kGlNoMemory;
+    d.folded_ready = true;
+    return kGlOk;
+}
+
 [[nodiscard]] GlError read_messages_into(CkTextIn &in, MessagesData &d) noexcept {
     return read_strings(in, d.arena, d.strings, kLcMessageStrings);
 }
@@ -692,8 +741,17 @@ GlError read_monetary(CkTextIn &in, const CtypeData *ctype, MonetaryData **out) 
 }
 
 GlError read_time(CkTextIn &in, const CtypeData *ctype, TimeData **out) noexcept {
-    return read_with_strings<TimeData, release_time, read_time_into, init_time>(in, ctype, "time",
-                                                                                out);
+    const GlError e =
+        read_with_strings<TimeData, release_time, read_time_into, init_time>(in, ctype, "time", out);
+    if (e != kGlOk) return e;
+    // The strings are widened, so CTYPE is there.
+    if (const GlError f = fold_time_names(*ctype, **out); f != kGlOk) {
+        log_failure("time", true);
+        release_time(*out);
+        *out = nullptr;
+        return f;
+    }
+    return kGlOk;
 }
 
 GlError read_messages(CkTextIn &in, const CtypeData *ctype, MessagesData **out) noexcept {

@@ -246,6 +246,13 @@ enum EraFormat : int { kEraDateFormat, kEraTimeFormat, kEraDateTimeFormat };
 // Roles of the four MESSAGES strings, in file order.
 enum MessageString : int { kYesExpr, kNoExpr, kYesStr, kNoStr };
 
+// A name of the TIME category folded to lower case with CTYPE's case table
+// (one of the time parser's lookup caches).
+struct LcFolded {
+    const gl_wchar_t *wc;  // len characters, then 0
+    std::uint32_t len;
+};
+
 struct TimeData {
     int refs;
     int calendar;                             // Calendar
@@ -262,6 +269,15 @@ struct TimeData {
     LcString era_formats[kLcEraFormats];
     int alt_digit_count;
     LcString *alt_digits;
+    // Lookup caches of the time parser, built at load: the names folded.
+    // folded_ready is false in static data, whose names the parser folds as
+    // it goes.
+    bool folded_ready;
+    LcFolded folded_abday[kLcWeekdays];
+    LcFolded folded_day[kLcWeekdays];
+    LcFolded folded_abmon[kLcMaxMonths];
+    LcFolded folded_mon[kLcMaxMonths];
+    LcFolded folded_ampm[2];
     LcArena arena;
 };
 

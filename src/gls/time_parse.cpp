@@ -1,0 +1,623 @@
+// The time parser: reads text through a format of "%" directives into a
+// calendar record.
+//
+// The fields found are gathered apart (Fields) and assembled only after the
+// whole format has matched, so the caller's record changes on success only.
+// Numbers take at most the digits of their directive's largest value (or
+// the directive's width or precision when larger), so fields written
+// together ("%Y%m%d") read back. Names match without regard to case, the
+// longest of the candidates winning; the TIME category holds its names
+// folded for this (TimeData::folded), built when the category is loaded.
+#include <algorithm>
+
+#include "gls/cal.h"
+#include "gls/time.h"
+#include "gls/time_text.h"
+
+namespace tarnwick::gls::tm {
+namespace {
+
+// What the text gave.
+struct Fields {
+    bool has_fraction = false, has_second = false, has_minute = false;
+    bool has_hour = false, has_hour12 = false, has_pm = false;
+    bool has_day = false, has_month = false, has_month_name = false;
+    bool has_year = false, has_century = false, has_year2 = false;
+    bool has_weekday = false, has_yearday = false;
+    bool has_era = false, has_era_year = false;
+    int fraction = 0, second = 0, minute = 0, hour = 0, hour12 = 0, pm = 0;
+    int day = 0, month = 0, month_name = 0;
+    int year = 0, century = 0, year2 = 0;  // year: full
+    int weekday = 0, yearday = 0;
+    int era = 0, era_year = 0;
+};
+
+bool is_blank(const gl_locale &loc, gl_wchar_t c) noexcept {
+    if (c == ' ' || c == '\t') return true;
+    return c > 0x7F && (mb::class_of(loc, c) & mb::kClassBlank) != 0;
+}
+bool is_space(const gl_locale &loc, gl_wchar_t c) noexcept {
+    if (c == ' ' || (c >= '\t' && c <= '\r')) return true;
+    return c > 0x7F && (mb::class_of(loc, c) & mb::kClassSpace) != 0;
+}
+
+// Digits in base of the largest value (for alternative digits).
+int digits_in(long largest, long base) noexcept {
+    int n = 1;
+    for (long v = largest; base > 1 && v >= base; v /= base) ++n;
+    return n;
+}
+
+template <class Text>
+class Parser {
+  public:
+    Parser(gl_locale &loc, Text text, int century) noexcept
+        : loc_(loc), t_(*loc.time), text_(text), century_(century) {}
+
+    int code() const noexcept { return code_; }
+    Text text() const noexcept { return text_; }
+    const Fields &fields() const noexcept { return f_; }
+
+    template <class Cursor>
+    bool run(Cursor fmt, int depth) noexcept {
+        if (depth > kMaxNesting) return fail(kRange);
+        for (;;) {
+            gl_wchar_t c;
+            const int n = fmt.peek(c);
+            if (n == 0) return true;
+            if (n < 0) return fail(kBadChar);
+            fmt.advance(n);
+            if (is_blank(loc_, c)) {
+                skip_blanks();
+                continue;
+            }
+            if (c != '%') {
+                if (!literal(c)) return false;
+                continue;
+            }
+            Spec s;
+            if (const int e = read_spec(loc_, fmt, s); e != 0) return fail(e);
+            if (!directive(s, depth)) return false;
+        }
+    }
+
+    // Builds the record from the fields found over the caller's; false with
+    // the code set.
+    bool assemble(const int tm[12], int out[12]) noexcept;
+
+  private:
+    bool fail(int code) noexcept {
+        code_ = code;
+        return false;
+    }
+
+    void skip_blanks() noexcept {
+        gl_wchar_t c;
+        int n;
+        while ((n = text_.peek(c)) > 0 && is_blank(loc_, c)) text_.advance(n);
+    }
+
+    bool literal(gl_wchar_t want) noexcept {
+        gl_wchar_t c;
+        const int n = text_.peek(c);
+        if (n < 0) return fail(kBadChar);
+        if (n == 0 || c != want) return fail(kMismatch);
+        text_.advance(n);
+        return true;
+    }
+
+    template <class Cursor>
+    bool nested(Cursor f, int depth) noexcept {
+        return run(f, depth + 1);
+    }
+    bool nested(const gl_wchar_t *format, int depth) noexcept {
+        return nested(WideCursor{format}, depth);
+    }
+
+    // ---- Names ----
+
+    gl_wchar_t fold(gl_wchar_t c) const noexcept {
+        return c < 0x80 && !(c >= 'A' && c <= 'Z') ? c : mb::case_of(loc_, c, false);
+    }
+
+    // Units of text the name matches at the cursor (case folded), or -1.
+    // folded: the name already folded.
+    long match(const gl_wchar_t *name, std::size_t len, bool folded) const noexcept {
+        if (len == 0) return -1;
+        Text at = text_;
+        long units = 0;
+        for (std::size_t i = 0; i < len; ++i) {
+            gl_wchar_t c;
+            const int n = at.peek(c);
+            if (n <= 0) return -1;
+            const gl_wchar_t want = folded ? name[i] : fold(name[i]);
+            if (c != want && fold(c) != want) return -1;
+            at.advance(n);
+            units += n;
+        }
+        return units;
+    }
+
+    // The longest match among names (and their folded copies when the
+    // category has them): sets best/best_units when longer.
+    // Indexes are base + the position in the list.
+    void longest(const LcString *names, const LcFolded *folded, int count, int base, int &best,
+                 long &best_units, std::size_t &best_len) const noexcept {
+        for (int i = 0; i < count; ++i) {
+            const gl_wchar_t *name = folded != nullptr ? folded[i].wc : names[i].wc;
+            const std::size_t len = folded != nullptr ? folded[i].len : names[i].len_chars;
+            if (len <= best_len && best >= 0) continue;
+            const long units = match(name, len, folded != nullptr);
+            if (units > 0) {
+                best = base + i;
+                best_units = units;
+                best_len = len;
+            }
+        }
+    }
+
+    // Matches one of two lists of names; the index, or -1.
+    int names(const LcString *full, const LcFolded *full_folded, int full_count,
+              const LcString *abbr, const LcFolded *abbr_folded, int abbr_count) noexcept {
+        int best = -1;
+        long units = 0;
+        std::size_t len = 0;
+        longest(full, full_folded, full_count, 0, best, units, len);
+        longest(abbr, abbr_folded, abbr_count, 0, best, units, len);
+        if (best >= 0) text_.advance(static_cast<int>(units));
+        return best;
+    }
+
+    const LcFolded *folded(const LcFolded *list) const noexcept {
+        return t_.folded_ready ? list : nullptr;
+    }
+
+    // An era name (second: the second names) among all eras, or only
+    // era_only's when set; the first era of the longest name, or -1.
+    int era_name(bool second) noexcept {
+        int best = -1;
+        long best_units = 0;
+        std::size_t best_len = 0;
+        for (int i = 0; i < loc_.era_count; ++i) {
+            if (era_only_ >= 0 && i != era_only_) continue;
+            const gl_wchar_t *name = second ? loc_.eras[i].second_name : loc_.eras[i].name;
+            std::size_t len = 0;
+            while (name[len] != 0) ++len;
+            if (len <= best_len && best >= 0) continue;
+            const long units = match(name, len, false);
+            if (units > 0) {
+                best = i;
+                best_units = units;
+                best_len = len;
+            }
+        }
+        if (best >= 0) text_.advance(static_cast<int>(best_units));
+        return best;
+    }
+
+    // ---- Numbers ----
+
+    // Reads up to `most` digits after any blanks: plain digits, or with
+    // "O" the locale's alternative digits (plain digits when none match).
+    // The count of digits read.
+    int digits(const Spec &s, int most, long largest, long &value) noexcept {
+        skip_blanks();
+        value = 0;
+        if (s.mod == 'O') {
+            const long base = t_.alt_digit_count;
+            const int limit = digits_in(largest, base);
+            int n = 0;
+            while (n < limit) {
+                int best = -1;
+                long units = 0;
+                std::size_t len = 0;
+                longest(t_.alt_digits, nullptr, t_.alt_digit_count, 0, best, units, len);
+                if (best < 0) break;
+                text_.advance(static_cast<int>(units));
+                value = value * base + best;
+                ++n;
+            }
+            if (n > 0) return n;
+        }
+        int n = 0;
+        gl_wchar_t c;
+        int units;
+        while (n < most && (units = text_.peek(c)) > 0 && is_digit(c)) {
+            value = value * 10 + (c - '0');
+            text_.advance(units);
+            ++n;
+        }
+        return n;
+    }
+
+    // A number of a directive: at most max(digits, width, precision) digits,
+    // none: code none, outside lo..hi: code range.
+    bool number(const Spec &s, int digits_default, long lo, long hi, int none, int range,
+                int &out) noexcept {
+        const int most = std::max({digits_default, s.width, s.precision});
+        long v = 0;
+        if (digits(s, most, hi, v) == 0) return fail(none);
+        if (v < lo || v > hi) return fail(range);
+        out = static_cast<int>(v);
+        return true;
+    }
+
+    // Up to `most` (at most 6) digits of a fraction, as microseconds.
+    bool fraction(int most) noexcept {
+        most = std::min(most, 6);
+        long v = 0;
+        int n = 0;
+        gl_wchar_t c;
+        int units;
+        while (n < most && (units = text_.peek(c)) > 0 && is_digit(c)) {
+            v = v * 10 + (c - '0');
+            text_.advance(units);
+            ++n;
+        }
+        if (n == 0 && most > 0) return fail(kNoFraction);
+        for (int i = n; i < 6; ++i) v *= 10;
+        f_.fraction = static_cast<int>(v);
+        f_.has_fraction = true;
+        return true;
+    }
+
+    int months() const noexcept { return t_.mon_count > 0 ? t_.mon_count : 12; }
+
+    // ---- Directives ----
+
+    bool directive(const Spec &s, int depth) noexcept {
+        if (s.mod == 'E') return era_directive(s, depth);
+        if (s.mod == 'i') {
+            switch (s.letter) {
+                case 'Y':
+                case 'y':
+                    break;
+                case 'F': {
+                    if (!literal('.')) return false;
+                    const int n = s.fraction_digits >= 0 ? s.fraction_digits
+                                                         : (s.precision >= 0 ? s.precision : 2);
+                    return fraction(n);
+                }
+                default:
+                    return fail(kDirective);
+            }
+        }
+        const bool alt = s.mod == 'O';
+        switch (s.letter) {
+            case '%':
+                return literal('%');
+            case 'n':
+            case 't': {
+                gl_wchar_t c;
+                int n, count = 0;
+                while ((n = text_.peek(c)) > 0 && is_space(loc_, c)) {
+                    text_.advance(n);
+                    ++count;
+                }
+                return count > 0 || fail(kMismatch);
+            }
+            case 'a':
+            case 'A': {
+                const int i = names(t_.day, folded(t_.folded_day), kLcWeekdays, t_.abday,
+                                    folded(t_.folded_abday), kLcWeekdays);
+                if (i < 0) return fail(kWeekName);
+                f_.weekday = i;
+                f_.has_weekday = true;
+                return true;
+            }
+            case 'b':
+            case 'B':
+            case 'h': {
+                const int i = names(t_.mon, folded(t_.folded_mon), t_.mon_count, t_.abmon,
+                                    folded(t_.folded_abmon), t_.abmon_count);
+                if (i < 0) return fail(kMonthName);
+                f_.month_name = i;
+                f_.has_month_name = true;
+                return true;
+            }
+            case 'p': {
+                int best = -1;
+                long units = 0;
+                std::size_t len = 0;
+                longest(&t_.formats[kAmString], folded(&t_.folded_ampm[0]), 1, 0, best, units,
+                        len);
+                longest(&t_.formats[kPmString], folded(&t_.folded_ampm[1]), 1, 1, best, units,
+                        len);
+                if (best < 0) return fail(kMismatch);
+                text_.advance(static_cast<int>(units));
+                f_.pm = best;
+                f_.has_pm = true;
+                return true;
+            }
+            case 'C':
+            case 'g':
+                f_.has_century = true;
+                return number(s, 2, 0, 99, kNoYear, kYear, f_.century);
+            case 'y':
+                f_.has_year2 = true;
+                return number(s, 2, 0, 99, kNoYear, kRange, f_.year2);
+            case 'Y':
+                f_.has_year = true;
+                return number(s, 4, 0, 9999, kNoYear, kRange, f_.year);
+            case 'd':
+            case 'e':
+                f_.has_day = true;
+                return number(s, 2, 1, 31, kNoDay, kDay, f_.day);
+            case 'm':
+                f_.has_month = true;
+                if (!number(s, 2, 1, months(), kNoMonth, kMonth, f_.month)) return false;
+                f_.month -= 1;
+                return true;
+            case 'j':
+                f_.has_yearday = true;
+                if (!number(s, 3, 1, 366, kYearday, kYearday, f_.yearday)) return false;
+                f_.yearday -= 1;
+                return true;
+            case 'H':
+                f_.has_hour = true;
+                return number(s, 2, 0, 23, kNoHour, kHour, f_.hour);
+            case 'I':
+                f_.has_hour12 = true;
+                return number(s, 2, 1, 12, kNoHour, kHour, f_.hour12);
+            case 'M':
+                f_.has_minute = true;
+                return number(s, 2, 0, 59, kNoMinute, kMinute, f_.minute);
+            case 'S':
+                f_.has_second = true;
+                return number(s, 2, 0, 59, kNoSecond, kSecond, f_.second);
+            case 'F': {
+                int most = s.fraction_digits >= 0 ? s.fraction_digits : 6;
+                if (s.fraction_digits < 0 && s.precision > 0) most = s.precision;
+                return fraction(most);
+            }
+            case 'u': {
+                int v = 0;
+                if (!number(s, 1, 1, 7, kWeekName, kWeekday, v)) return false;
+                f_.weekday = v % 7;
+                f_.has_weekday = true;
+                return true;
+            }
+            case 'w':
+                f_.has_weekday = true;
+                return number(s, 1, 0, 6, kWeekName, kRange, f_.weekday);
+            case 'c':
+                return nested(t_.formats[kDateTimeFormat].wc, depth);
+            case 'x':
+                return nested(t_.formats[kDateFormat].wc, depth);
+            case 'X':
+                return nested(t_.formats[kTimeFormat].wc, depth);
+            case 'r':
+                return nested(t_.formats[kTime12Format].wc, depth);
+            case 'D':
+                return nested(alt ? kFormatOD : kFormatD, depth);
+            case 'R':
+                return nested(alt ? kFormatOR : kFormatR, depth);
+            case 'T':
+                return nested(alt ? kFormatOT : kFormatT, depth);
+            default:
+                return fail(kDirective);
+        }
+    }
+
+    bool era_directive(const Spec &s, int depth) noexcept {
+        switch (s.letter) {
+            case 'C':
+            case 'g': {
+                const int e = era_name(s.letter == 'g');
+                if (e < 0) return fail(kRange);
+                f_.era = e;
+                f_.has_era = true;
+                return true;
+            }
+            case 'y':
+                f_.has_era_year = true;
+                return number(s, 4, 0, 9999 + 9999, kNoYear, kRange, f_.era_year);
+            case 'Y':
+                return era_year_format(depth);
+            case 'c':
+                return era_format(kEraDateTimeFormat, kDateTimeFormat, depth);
+            case 'x':
+                return era_format(kEraDateFormat, kDateFormat, depth);
+            case 'X':
+                return era_format(kEraTimeFormat, kTimeFormat, depth);
+            default:
+                return fail(kDirective);
+        }
+    }
+
+    bool era_format(int era_item, int plain_item, int depth) noexcept {
+        const LcString &f = t_.era_formats[era_item];
+        return nested(f.len_chars > 0 ? f.wc : t_.formats[plain_item].wc, depth);
+    }
+
+    // %EY: the year format of each era in turn, its era name bound to that
+    // era; the first that reads wins. A format without %Ey stands for the
+    // era's first year (its offset).
+    bool era_year_format(int depth) noexcept {
+        const Text start = text_;
+        const Fields saved = f_;
+        const int saved_only = era_only_;
+        int code = kRange;
+        for (int i = 0; i < loc_.era_count; ++i) {
+            text_ = start;
+            f_ = saved;
+            f_.has_era_year = false;
+            era_only_ = i;
+            const bool ok = nested(loc_.eras[i].year_format, depth);
+            era_only_ = saved_only;
+            if (ok) {
+                f_.era = i;
+                f_.has_era = true;
+                if (!f_.has_era_year) {
+                    f_.era_year = loc_.eras[i].offset;
+                    f_.has_era_year = true;
+                }
+                return true;
+            }
+            code = code_;
+        }
+        text_ = start;
+        f_ = saved;
+        return fail(code);
+    }
+
+    gl_locale &loc_;
+    const TimeData &t_;
+    Text text_;
+    int century_;
+    Fields f_;
+    int era_only_ = -1;
+    int code_ = 0;
+};
+
+// A locale whose dates are converted to and from its own calendar.
+bool local_calendar(const gl_locale &loc) noexcept {
+    return loc.time->calendar == kHebrew || loc.time->calendar == kIslamic;
+}
+
+bool same_text(const gl_wchar_t *a, const gl_wchar_t *b) noexcept {
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+template <class Text>
+bool Parser<Text>::assemble(const int tm[12], int out[12]) noexcept {
+    const Fields &f = f_;
+    const bool local = local_calendar(loc_);
+    const bool has_year = f.has_year || f.has_year2 || f.has_century || f.has_era_year;
+    const bool has_month = f.has_month || f.has_month_name;
+    const bool date_found = f.has_day || has_month || has_year || f.has_yearday || f.has_weekday;
+    int r[cal::kFields];
+    to_calendar_record(tm, r);
+    if (local && date_found) {
+        int l[cal::kFields];
+        if (cal::to_local(loc_, r, l)) std::copy(l, l + cal::kFields, r);
+    }
+
+    if (f.has_fraction) r[cal::kFraction] = f.fraction;
+    if (f.has_second) r[cal::kSecond] = f.second;
+    if (f.has_minute) r[cal::kMinute] = f.minute;
+    if (f.has_hour) {
+        r[cal::kHour] = f.hour;
+    } else if (f.has_hour12) {
+        r[cal::kHour] = f.has_pm ? f.hour12 % 12 + 12 * f.pm : f.hour12;
+    }
+
+    // In the Gregorian calendar a month number and a month name stand for
+    // each other; elsewhere a name alone leaves the month to its index.
+    if (f.has_month) {
+        r[cal::kMonth] = f.month;
+        r[cal::kMonthName] = f.has_month_name ? f.month_name : f.month;
+    } else if (f.has_month_name) {
+        r[cal::kMonth] = local ? -1 : f.month_name;
+        r[cal::kMonthName] = f.month_name;
+    }
+    if (f.has_day) r[cal::kMday] = f.day;
+
+    const int month1 = f.has_month ? f.month + 1 : (f.has_month_name && !local ? f.month_name + 1 : 1);
+    if (f.has_year) {
+        r[cal::kYear] = f.year - 1900;
+    } else if (f.has_century && f.has_year2) {
+        r[cal::kYear] = f.century * 100 + f.year2 - 1900;
+    } else if (f.has_year2) {
+        const int c = century_of(loc_, month1, f.has_day ? f.day : 1, f.year2, century_);
+        if (c < 0) return fail(loc_.error);
+        r[cal::kYear] = c * 100 + f.year2 - 1900;
+    } else if (f.has_century) {
+        r[cal::kYear] = f.century * 100 - 1900;
+    } else if (f.has_era_year) {
+        // The named era, then the earlier eras of that name (later in the
+        // list); without a name every era in list order.
+        const int month = r[cal::kMonth] >= 0 ? r[cal::kMonth] + 1 : 1;
+        const int day = r[cal::kMday];
+        int year = 0;
+        bool found = false;
+        for (int i = f.has_era ? f.era : 0; i < loc_.era_count && !found; ++i) {
+            const EraRecord &e = loc_.eras[i];
+            if (f.has_era && (!same_text(e.name, loc_.eras[f.era].name) ||
+                              !same_text(e.second_name, loc_.eras[f.era].second_name))) {
+                continue;
+            }
+            year = era_start_year(e, f.era_year, month, day);
+            found = era_holds(e, year, month, day);
+        }
+        if (!found) return fail(kEraYear);
+        r[cal::kYear] = year - 1900;
+    }
+    if (f.has_weekday) r[cal::kWday] = f.weekday;
+    if (f.has_yearday) r[cal::kYday] = f.yearday;
+
+    if (local) {
+        if (date_found) {
+            int g[cal::kFields];
+            if (!cal::to_gregorian(loc_, r, g)) return fail(kRange);
+            std::copy(g, g + cal::kFields, r);
+        }
+    } else if (f.has_day && has_month && has_year) {
+        const int year = r[cal::kYear] + 1900;
+        const int month = r[cal::kMonth];
+        const int day = r[cal::kMday];
+        if (year < 1 || year > 9999) return fail(kYear);
+        if (month < 0 || month > 11) return fail(kMonth);
+        if (day < 1 || day > cal::month_length(month, year)) return fail(kDay);
+        const int weekday = cal::gregorian_weekday(day, month, year);
+        if (f.has_weekday && f.weekday != weekday) return fail(kWeekName);
+        r[cal::kWday] = weekday;
+        if (!f.has_yearday) r[cal::kYday] = cal::gregorian_yearday(day, month, year);
+    }
+    to_time_record(r, out);
+    return true;
+}
+
+template <class Text, class Cursor>
+bool parse_into(gl_locale &loc, Text text, Cursor format, int tm[12], int century,
+                Text &end) noexcept {
+    Parser<Text> p(loc, text, century);
+    int out[12];
+    if (!p.run(format, 0) || !p.assemble(tm, out)) {
+        loc.error = p.code();
+        return false;
+    }
+    std::copy(out, out + 12, tm);
+    end = p.text();
+    return true;
+}
+
+}  // namespace
+
+const char *parse_mb(gl_locale &loc, const char *text, const char *format, int tm[12],
+                     int century) noexcept {
+    if (format == nullptr) {
+        loc.error = kNoFormat;
+        return nullptr;
+    }
+    if (text == nullptr || tm == nullptr) {
+        loc.error = kRange;
+        return nullptr;
+    }
+    MbCursor end(loc, text);
+    if (!parse_into(loc, MbCursor(loc, text), MbCursor(loc, format), tm, century, end)) {
+        return nullptr;
+    }
+    return reinterpret_cast<const char *>(end.pos);
+}
+
+const gl_wchar_t *parse_wc(gl_locale &loc, const gl_wchar_t *text, const gl_wchar_t *format,
+                           int tm[12], int century) noexcept {
+    if (format == nullptr) {
+        loc.error = kNoFormat;
+        return nullptr;
+    }
+    if (text == nullptr || tm == nullptr) {
+        loc.error = kRange;
+        return nullptr;
+    }
+    WideCursor end{text};
+    if (!parse_into(loc, WideCursor{text}, WideCursor{format}, tm, century, end)) return nullptr;
+    return end.pos;
+}
+
+}  // namespace tarnwick::gls::tm

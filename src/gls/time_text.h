@@ -1,0 +1,153 @@
+// Cursors over the texts of the time formatter and parser: a terminated
+// wide string, or a terminated multibyte string of the locale walked in
+// place. Both hand out characters as wide values, so one template of the
+// formatter or parser serves both forms without converting the text first.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+
+#include "gls/mb.h"
+#include "gls/time.h"
+
+namespace tarnwick::gls::tm {
+
+// Result of peek: the units of the next character (> 0), 0 at the
+// terminator, or -1 for bytes that are no character.
+struct WideCursor {
+    const gl_wchar_t *pos;
+
+    int peek(gl_wchar_t &c) const noexcept {
+        c = *pos;
+        return c != 0 ? 1 : 0;
+    }
+    void advance(int units) noexcept { pos += units; }
+};
+
+struct MbCursor {
+    const gl_locale *loc;
+    const unsigned char *pos;
+    bool single;  // every byte is a character and a zero byte ends the text
+
+    MbCursor(const gl_locale &l, const char *s) noexcept
+        : loc(&l),
+          pos(reinterpret_cast<const unsigned char *>(s)),
+          single(mb::single_byte(l) && mb::shortest_char(l) == 1) {}
+
+    int peek(gl_wchar_t &c) const noexcept {
+        if (single) {
+            c = *pos;
+            return c != 0 ? 1 : 0;
+        }
+        if (mb::at_terminator(*loc, pos)) {
+            c = 0;
+            return 0;
+        }
+        if (mb::single_byte(*loc)) {
+            c = *pos;
+            return 1;
+        }
+        const std::size_t room = mb::terminated_room(*loc, pos);
+        const int n = mb::walk(*loc->ctype->chars, pos, room, c, nullptr);
+        return n > 0 ? n : -1;
+    }
+    void advance(int units) noexcept { pos += units; }
+};
+
+// ---- Directives ----
+
+inline constexpr int kMaxWidth = 1 << 20;  // widths and precisions are clamped here
+
+struct Spec {
+    bool left = false;
+    bool zero = false;
+    bool plus = false;
+    bool space = false;
+    bool group = false;
+    int width = -1;
+    int precision = -1;
+    gl_wchar_t mod = 0;  // 'E', 'O', 'i' or 0
+    gl_wchar_t letter = 0;
+    int fraction_digits = -1;  // the digit after F, or -1
+};
+
+inline bool is_digit(gl_wchar_t c) noexcept {
+    return c >= '0' && c <= '9';
+}
+
+// Reads an unsigned decimal number (clamped to kMaxWidth).
+template <class Cursor>
+inline int read_count(Cursor &f) noexcept {
+    int v = 0;
+    gl_wchar_t c;
+    while (f.peek(c) > 0 && is_digit(c)) {
+        v = std::min(kMaxWidth, v * 10 + static_cast<int>(c - '0'));
+        f.advance(1);
+    }
+    return v;
+}
+
+// Reads what follows "%": flags, width, precision, modifier, letter and the
+// digit after F. 0 or a code (kNoFormat at the end of the format, kBadChar).
+template <class Cursor>
+inline int read_spec(const gl_locale &loc, Cursor &f, Spec &s) noexcept {
+    gl_wchar_t c;
+    int n;
+    for (;;) {
+        n = f.peek(c);
+        if (n <= 0) break;
+        if (c == '-') {
+            s.left = true;
+        } else if (c == '0') {
+            if (!s.left) s.zero = true;  // a "0" after "-" is ignored
+        } else if (c == '+') {
+            s.plus = true;
+        } else if (c == ' ') {
+            s.space = true;
+        } else if (c == '\'') {
+            s.group = true;
+        } else if (c != '#') {
+            break;
+        }
+        f.advance(n);
+    }
+    if (n > 0 && is_digit(c)) s.width = read_count(f);
+    n = f.peek(c);
+    if (n > 0 && c == '.') {
+        f.advance(n);
+        s.precision = read_count(f);
+        n = f.peek(c);
+    }
+    if (n > 0 && (c == 'E' || c == 'O' || c == 'i')) {
+        f.advance(n);
+        const bool skip = (c == 'E' && loc.era_count == 0) ||
+                          (c == 'O' && loc.time->alt_digit_count == 0);
+        if (!skip) s.mod = c;
+        n = f.peek(c);
+    }
+    if (n < 0) return kBadChar;
+    if (n == 0) return kNoFormat;
+    s.letter = c;
+    f.advance(n);
+    if (c == 'F') {
+        n = f.peek(c);
+        if (n > 0 && c >= '0' && c <= '5') {
+            s.fraction_digits = static_cast<int>(c - '0');
+            f.advance(n);
+        } else if (n > 0 && s.mod == 'i' && c >= '6' && c <= '9') {
+            return kDirective;
+        }
+    }
+    return 0;
+}
+
+// Nested formats of the fixed composite directives, plain and with
+// alternative digits.
+inline constexpr gl_wchar_t kFormatD[] = {'%', 'm', '/', '%', 'd', '/', '%', 'y', 0};
+inline constexpr gl_wchar_t kFormatOD[] = {'%', 'O', 'm', '/', '%', 'O', 'd', '/', '%', 'O', 'y', 0};
+inline constexpr gl_wchar_t kFormatR[] = {'%', 'H', ':', '%', 'M', 0};
+inline constexpr gl_wchar_t kFormatOR[] = {'%', 'O', 'H', ':', '%', 'O', 'M', 0};
+inline constexpr gl_wchar_t kFormatT[] = {'%', 'H', ':', '%', 'M', ':', '%', 'S', 0};
+inline constexpr gl_wchar_t kFormatOT[] = {'%', 'O', 'H', ':', '%', 'O', 'M', ':', '%', 'O', 'S', 0};
+
+}  // namespace tarnwick::gls::tm

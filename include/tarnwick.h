@@ -16,6 +16,7 @@
 #include "tarnwick/gls_mb.h"
 #include "tarnwick/gls_time.h"
 #include "tarnwick/gls_fmt.h"
+#include "tarnwick/gls_coll.h"
 #include "tarnwick/date.h"
 
 #endif

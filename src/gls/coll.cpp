@@ -1,0 +1,607 @@
+// Table-mode collation: the pass procedure over lazily read units, the
+// comparison variants and sort keys.
+//
+// A string is read once into units (code, row); the first forward pass
+// pulls them as it goes, so comparisons that the first pass decides early
+// stop reading there (a multibyte string's rest is still walked, to report
+// bytes that are no character as the conversion would). A backward pass
+// needs the whole string first.
+//
+// Invariants relied on (checked by the COLLATE reader): every row of the row
+// table and of every element is at most highest_row; every expansion
+// reference indexes the expansion list. So a weight lookup needs no check.
+#include <algorithm>
+#include <cstring>
+
+#include "gls/coll.h"
+#include "gls/mb.h"
+
+namespace tarnwick::gls::coll {
+namespace {
+
+constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
+constexpr unsigned kValueMask = 0x3FFF;
+
+struct Unit {
+    gl_wchar_t code;
+    std::uint32_t row;  // kNoRow: the character has no row
+};
+
+// Units with local room for kLocalUnits; grows through the engine's
+// allocator.
+class UnitBuffer {
+  public:
+    UnitBuffer() noexcept : data_(local_) {}
+    ~UnitBuffer() {
+        if (data_ != local_) release(data_);
+    }
+    UnitBuffer(const UnitBuffer &) = delete;
+    UnitBuffer &operator=(const UnitBuffer &) = delete;
+
+    [[nodiscard]] bool push(Unit u) noexcept {
+        if (size_ == capacity_ && !grow()) return false;
+        data_[size_++] = u;
+        return true;
+    }
+    const Unit &operator[](std::size_t i) const noexcept { return data_[i]; }
+    std::size_t size() const noexcept { return size_; }
+
+  private:
+    bool grow() noexcept {
+        const std::size_t capacity = capacity_ * 2;
+        auto *p = static_cast<Unit *>(alloc(capacity * sizeof(Unit)));
+        if (p == nullptr) return false;
+        std::memcpy(p, data_, size_ * sizeof(Unit));
+        if (data_ != local_) release(data_);
+        data_ = p;
+        capacity_ = capacity;
+        return true;
+    }
+
+    Unit local_[kLocalUnits];
+    Unit *data_;
+    std::size_t size_ = 0;
+    std::size_t capacity_ = kLocalUnits;
+};
+
+// What every reader of one locale's collation needs.
+struct Context {
+    const gl_locale &loc;
+    const CollateData &c;
+    const CkTable &rows;  // the default locale's when COLLATE has none (code order)
+    bool single_byte;
+    std::size_t stride;  // rows per pass
+
+    explicit Context(const gl_locale &l) noexcept
+        : loc(l),
+          c(*l.collate),
+          rows(l.collate->rows != nullptr ? *l.collate->rows : *default_locale()->collate->rows),
+          single_byte(mb::single_byte(l)),
+          stride(static_cast<std::size_t>(l.collate->highest_row) + 1) {}
+
+    const std::uint16_t *pass_weights(int pass) const noexcept {
+        return c.weights + static_cast<std::size_t>(pass) * stride;
+    }
+    std::uint32_t row_of_byte(unsigned b) const noexcept {
+        return item_u16(root_item(rows, static_cast<unsigned char>(b)));
+    }
+    // Row of a wide value: single-byte locales index the root; others look
+    // up the value's encoding.
+    std::uint32_t row_of_code(gl_wchar_t wc) const noexcept {
+        if (single_byte) return wc > 0xFF ? kNoRow : row_of_byte(wc);
+        const int n = mb::encoded_length(loc, wc);
+        if (n == 0) return kNoRow;
+        unsigned char key[4];
+        mb::encode(wc, n, key);
+        const unsigned char *item = find_key(rows, key, static_cast<std::size_t>(n));
+        return item != nullptr ? item_u16(item) : kNoRow;
+    }
+};
+
+// ---- Sources: characters of one input -------------------------------------------------
+// next() answers 1 with a unit (the character's own row), 0 at the end, or
+// -code on bytes that are no character. check_rest() walks what is left.
+
+class SingleByteSource {
+  public:
+    SingleByteSource(const Context &x, const char *s, long len) noexcept
+        : x_(x),
+          p_(reinterpret_cast<const unsigned char *>(s)),
+          end_(len < 0 ? nullptr : p_ + len) {}
+    int next(Unit &u) noexcept {
+        if (end_ != nullptr ? p_ >= end_ : *p_ == 0) return 0;
+        const unsigned b = *p_++;
+        u = Unit{b, x_.row_of_byte(b)};
+        return 1;
+    }
+    int check_rest() noexcept { return 0; }
+
+  private:
+    const Context &x_;
+    const unsigned char *p_;
+    const unsigned char *end_;
+};
+
+class MultibyteSource {
+  public:
+    MultibyteSource(const Context &x, const char *s, long len) noexcept
+        : x_(x), text_(mb::text_of(s, len)) {}
+    int next(Unit &u) noexcept {
+        if (text_.done(x_.loc)) return 0;
+        const unsigned char *start = text_.pos;
+        gl_wchar_t v = 0;
+        const int n = text_.next(x_.loc, v);
+        if (n < 0) return -kBadChar;
+        const unsigned char *item = find_key(x_.rows, start, static_cast<std::size_t>(n));
+        u = Unit{v, item != nullptr ? item_u16(item) : kNoRow};
+        return 1;
+    }
+    int check_rest() noexcept {
+        while (!text_.done(x_.loc)) {
+            gl_wchar_t v = 0;
+            if (text_.next(x_.loc, v) < 0) return kBadChar;
+        }
+        return 0;
+    }
+
+  private:
+    const Context &x_;
+    mb::MbText text_;
+};
+
+class WideSource {
+  public:
+    WideSource(const Context &x, const gl_wchar_t *s, long len) noexcept
+        : x_(x), p_(s), end_(len < 0 ? nullptr : s + len) {}
+    int next(Unit &u) noexcept {
+        if (end_ != nullptr ? p_ >= end_ : *p_ == 0) return 0;
+        const gl_wchar_t wc = *p_++;
+        u = Unit{wc, x_.row_of_code(wc)};
+        return 1;
+    }
+    int check_rest() noexcept { return 0; }
+
+  private:
+    const Context &x_;
+    const gl_wchar_t *p_;
+    const gl_wchar_t *end_;
+};
+
+// ---- Units of one string ------------------------------------------------------------------
+
+// The units of a string, read on demand. With kElements, characters are read
+// ahead into chars_ and every position where an element starts becomes one
+// unit (the first element of the list that matches there wins).
+template <class Source, bool kElements>
+class Text {
+  public:
+    Text(const Context &x, Source source) noexcept : x_(x), source_(source) {}
+
+    // True when unit i exists (reading up to it); false at the end or on an
+    // error (see finish()).
+    bool have(std::size_t i) noexcept {
+        while (units_.size() <= i) {
+            if (done_ || !pull()) return false;
+        }
+        return true;
+    }
+    void read_all() noexcept {
+        while (!done_ && pull()) {
+        }
+    }
+    const Unit &operator[](std::size_t i) const noexcept { return units_[i]; }
+    std::size_t size() const noexcept { return units_.size(); }
+
+    // The error of the whole string: reading stopped early is completed by
+    // walking the rest for bytes that are no character.
+    int finish() noexcept {
+        if (error_ == 0 && !done_) {
+            error_ = source_.check_rest();
+            done_ = true;
+        }
+        return error_;
+    }
+
+  private:
+    bool pull() noexcept {
+        if constexpr (!kElements) {
+            Unit u;
+            const int r = source_.next(u);
+            if (r > 0) return keep(units_, u);
+            end_with(-r);
+            return false;
+        } else {
+            if (!have_char(next_char_)) {
+                done_ = true;
+                return false;
+            }
+            const Unit first = chars_[next_char_];
+            Unit unit = first;
+            std::size_t length = 1;
+            const CollateData &c = x_.c;
+            const std::uint32_t *begin = c.elements_by_first;
+            const std::uint32_t *end = begin + c.element_count;
+            const std::uint32_t *it = std::lower_bound(
+                begin, end, first.code,
+                [&](std::uint32_t e, gl_wchar_t code) { return c.elements[e].seq.chars[0] < code; });
+            for (; it != end && c.elements[*it].seq.chars[0] == first.code; ++it) {
+                const CollElement &e = c.elements[*it];
+                const auto n = static_cast<std::size_t>(e.seq.length);
+                bool match = true;
+                for (std::size_t k = 1; k < n && match; ++k) {
+                    match = have_char(next_char_ + k) &&
+                            chars_[next_char_ + k].code == e.seq.chars[k];
+                }
+                if (match) {
+                    unit.row = e.row;
+                    length = n;
+                    break;
+                }
+            }
+            next_char_ += length;
+            return keep(units_, unit);
+        }
+    }
+    bool have_char(std::size_t i) noexcept {
+        while (chars_.size() <= i) {
+            if (source_done_) return false;
+            Unit u;
+            const int r = source_.next(u);
+            if (r <= 0) {
+                source_done_ = true;
+                if (r < 0) end_with(-r);
+                return false;
+            }
+            if (!keep(chars_, u)) return false;
+        }
+        return true;
+    }
+    bool keep(UnitBuffer &buffer, Unit u) noexcept {
+        if (buffer.push(u)) return true;
+        end_with(kNoMemory);
+        return false;
+    }
+    void end_with(int error) noexcept {
+        done_ = true;
+        if (error_ == 0) error_ = error;
+    }
+
+    const Context &x_;
+    Source source_;
+    UnitBuffer units_;
+    UnitBuffer chars_;  // kElements only
+    std::size_t next_char_ = 0;
+    bool source_done_ = false;
+    bool done_ = false;
+    int error_ = 0;
+};
+
+// ---- The pass procedure ----------------------------------------------------------------
+
+struct Weight {
+    unsigned value;  // weight AND 0x3FFF; 0 at the end
+    bool by_code;
+    gl_wchar_t code;
+};
+
+struct Reader {
+    long pos;
+    int dir;  // +1 forward, -1 backward
+    const gl_wchar_t *expansion = nullptr;  // next character of the expansion read
+    int expansion_left = 0;
+};
+
+template <bool kExpansions, class T>
+inline Weight next_weight(const Context &x, const std::uint16_t *weights, T &text,
+                          Reader &r) noexcept {
+    for (;;) {
+        if constexpr (kExpansions) {
+            if (r.expansion_left > 0) {
+                const gl_wchar_t wc = *r.expansion;
+                r.expansion += r.dir;
+                --r.expansion_left;
+                const std::uint32_t row = x.row_of_code(wc);
+                if (row == kNoRow) continue;
+                const unsigned w = weights[row];
+                // Expansions do not nest; a reference inside one is ignored.
+                if ((w & kCollExpansionRef) != 0 || (w & kValueMask) <= 1) continue;
+                return Weight{w & kValueMask, (w & kCollByCode) != 0, wc};
+            }
+        }
+        if (r.dir > 0) {
+            if (!text.have(static_cast<std::size_t>(r.pos))) return Weight{0, false, 0};
+        } else if (r.pos < 0) {
+            return Weight{0, false, 0};
+        }
+        const Unit &u = text[static_cast<std::size_t>(r.pos)];
+        if (u.row == kNoRow) return Weight{0, false, 0};
+        r.pos += r.dir;
+        const unsigned w = weights[u.row];
+        if constexpr (kExpansions) {
+            if ((w & kCollExpansionRef) != 0) {
+                const CollSequence &e = x.c.expansions[w & kValueMask];
+                r.expansion = r.dir > 0 ? e.chars : e.chars + (e.length - 1);
+                r.expansion_left = e.length;
+                continue;
+            }
+        }
+        const unsigned v = w & kValueMask;
+        if (v == 1) continue;
+        return Weight{v, v != 0 && (w & kCollByCode) != 0, u.code};
+    }
+}
+
+inline int order(const Weight &a, const Weight &b) noexcept {
+    if (a.value != b.value) return a.value < b.value ? -1 : 1;
+    if (a.by_code && b.by_code && a.code != b.code) return a.code < b.code ? -1 : 1;
+    return 0;
+}
+
+template <bool kExpansions, class T>
+int compare_texts(gl_locale &loc, const Context &x, T &a, T &b) noexcept {
+    int result = 0;
+    for (int pass = 0; pass < x.c.pass_count && result == 0; ++pass) {
+        const std::uint16_t *weights = x.pass_weights(pass);
+        Reader ra{0, 1};
+        Reader rb{0, 1};
+        if ((x.c.pass_flags[pass] & kCollPassForward) == 0) {
+            a.read_all();
+            b.read_all();
+            ra = Reader{static_cast<long>(a.size()) - 1, -1};
+            rb = Reader{static_cast<long>(b.size()) - 1, -1};
+        }
+        for (;;) {
+            const Weight wa = next_weight<kExpansions>(x, weights, a, ra);
+            const Weight wb = next_weight<kExpansions>(x, weights, b, rb);
+            result = order(wa, wb);
+            if (result != 0 || wa.value == 0) break;
+        }
+    }
+    int error = a.finish();
+    if (error == 0) error = b.finish();
+    if (error != 0) {
+        mb::fail(loc, error);
+        return 0;
+    }
+    return result;
+}
+
+template <bool kExpansions, bool kElements, class Source>
+int compare_sources(gl_locale &loc, const Context &x, Source a, Source b) noexcept {
+    Text<Source, kElements> ta(x, a);
+    Text<Source, kElements> tb(x, b);
+    return compare_texts<kExpansions>(loc, x, ta, tb);
+}
+
+template <class Source>
+int compare_general(gl_locale &loc, const Context &x, Source a, Source b) noexcept {
+    const bool expansions = x.c.expansion_count > 0;
+    if (x.c.element_count > 0) {
+        return expansions ? compare_sources<true, true>(loc, x, a, b)
+                          : compare_sources<false, true>(loc, x, a, b);
+    }
+    return expansions ? compare_sources<true, false>(loc, x, a, b)
+                      : compare_sources<false, false>(loc, x, a, b);
+}
+
+// ---- Code order ----------------------------------------------------------------------------
+
+// Characters of an input by value, without rows.
+class CharReader {
+  public:
+    CharReader(const gl_locale &loc, Input in) noexcept
+        : loc_(loc),
+          wide_(in.wide),
+          wide_end_(in.wide != nullptr && in.len >= 0 ? in.wide + in.len : nullptr),
+          text_(mb::text_of(in.mb != nullptr ? in.mb : "", in.wide != nullptr ? -1 : in.len)) {}
+    // 1 with a value, 0 at the end, -code for bytes that are no character.
+    int next(gl_wchar_t &wc) noexcept {
+        if (wide_ != nullptr) {
+            if (wide_end_ != nullptr ? wide_ >= wide_end_ : *wide_ == 0) return 0;
+            wc = *wide_++;
+            return 1;
+        }
+        if (text_.done(loc_)) return 0;
+        return text_.next(loc_, wc) < 0 ? -kBadChar : 1;
+    }
+    int check_rest() noexcept {
+        gl_wchar_t wc = 0;
+        int r;
+        while ((r = next(wc)) > 0) {
+        }
+        return -r;
+    }
+
+  private:
+    const gl_locale &loc_;
+    const gl_wchar_t *wide_;
+    const gl_wchar_t *wide_end_;
+    mb::MbText text_;
+};
+
+// ---- Keys -----------------------------------------------------------------------------------
+
+constexpr std::uint64_t kPow254[] = {1, 254, 64516, 16387064, 4162314256ull, 1057227821024ull};
+
+class KeyOut {
+  public:
+    KeyOut(unsigned char *out, long size) noexcept : out_(out), size_(size < 0 ? 0 : size) {}
+    void put(unsigned char b) noexcept {
+        if (n_ < size_) out_[n_] = b;
+        ++n_;
+    }
+    // value in digits key digits, most significant first, each plus 2;
+    // values beyond the digits are clamped to the largest they hold.
+    void digits(std::uint64_t value, int digits) noexcept {
+        value = std::min(value, kPow254[digits] - 1);
+        for (int d = digits - 1; d >= 0; --d) {
+            put(static_cast<unsigned char>(value / kPow254[d] % 254 + 2));
+        }
+    }
+    long length() const noexcept { return n_; }
+    void end() noexcept {
+        if (n_ < size_) out_[n_] = 0;
+    }
+
+  private:
+    unsigned char *out_;
+    long size_;
+    long n_ = 0;
+};
+
+int code_digits(const gl_locale &loc) noexcept {
+    const int longest = std::clamp(mb::longest_char(loc), 1, 4);
+    return key_digits((std::uint64_t{1} << (8 * longest)) - 1);
+}
+
+template <bool kExpansions, class T>
+long write_key(gl_locale &loc, const Context &x, T &text, KeyOut &out) noexcept {
+    text.read_all();
+    if (const int error = text.finish(); error != 0) {
+        mb::fail(loc, error);
+        return -1;
+    }
+    const int weight_digits = key_digits(static_cast<std::uint64_t>(std::max(x.c.max_weight, 0)));
+    const int digits_of_code = code_digits(loc);
+    for (int pass = 0; pass < x.c.pass_count; ++pass) {
+        if (pass > 0) out.put(1);
+        const std::uint16_t *weights = x.pass_weights(pass);
+        const bool forward = (x.c.pass_flags[pass] & kCollPassForward) != 0;
+        Reader r = forward ? Reader{0, 1} : Reader{static_cast<long>(text.size()) - 1, -1};
+        for (;;) {
+            const Weight w = next_weight<kExpansions>(x, weights, text, r);
+            if (w.value == 0) break;
+            out.digits(w.value - 2, weight_digits);
+            if (w.by_code) out.digits(w.code, digits_of_code);
+        }
+    }
+    out.end();
+    return out.length();
+}
+
+template <class Source>
+long key_of_source(gl_locale &loc, const Context &x, Source s, KeyOut &out) noexcept {
+    const bool expansions = x.c.expansion_count > 0;
+    if (x.c.element_count > 0) {
+        Text<Source, true> t(x, s);
+        return expansions ? write_key<true>(loc, x, t, out) : write_key<false>(loc, x, t, out);
+    }
+    Text<Source, false> t(x, s);
+    return expansions ? write_key<true>(loc, x, t, out) : write_key<false>(loc, x, t, out);
+}
+
+// Key of code order (null COLLATE): every character's code.
+long code_key(gl_locale &loc, Input s, KeyOut &out) noexcept {
+    const int digits = code_digits(loc);
+    CharReader reader(loc, s);
+    gl_wchar_t wc = 0;
+    int r;
+    while ((r = reader.next(wc)) > 0) out.digits(wc, digits);
+    if (r < 0) {
+        mb::fail(loc, -r);
+        return -1;
+    }
+    out.end();
+    return out.length();
+}
+
+bool table_mode(const gl_locale &loc) noexcept {
+    return loc.collate->mode == kCollTable && loc.collate->rows != nullptr &&
+           loc.collate->pass_count > 0;
+}
+
+}  // namespace
+
+int key_digits(std::uint64_t max_value) noexcept {
+    int digits = 1;
+    while (digits < 5 && max_value >= kPow254[digits]) ++digits;
+    return digits;
+}
+
+unsigned features_of(const gl_locale &loc) noexcept {
+    const CollateData &c = *loc.collate;
+    if (c.mode != kCollTable) return 0;
+    unsigned f = 0;
+    if (c.expansion_count > 0) f |= kFeatureExpansions;
+    if (c.element_count > 0) f |= kFeatureElements;
+    for (int p = 0; p < c.pass_count; ++p) {
+        if ((c.pass_flags[p] & kCollPassForward) == 0) f |= kFeatureBackward;
+    }
+    return f;
+}
+
+int compare_code_order(gl_locale &loc, Input a, Input b, long max_chars) noexcept {
+    CharReader ra(loc, a);
+    CharReader rb(loc, b);
+    int result = 0;
+    int na = 0;
+    int nb = 0;
+    for (long i = 0; max_chars < 0 || i < max_chars; ++i) {
+        gl_wchar_t ca = 0;
+        gl_wchar_t cb = 0;
+        na = ra.next(ca);
+        nb = rb.next(cb);
+        if (na <= 0 || nb <= 0) {
+            result = (na > 0) - (nb > 0);
+            break;
+        }
+        if (ca != cb) {
+            result = ca < cb ? -1 : 1;
+            break;
+        }
+    }
+    int error = na < 0 ? -na : nb < 0 ? -nb : 0;
+    if (max_chars < 0) {
+        if (error == 0 && na > 0) error = ra.check_rest();
+        if (error == 0 && nb > 0) error = rb.check_rest();
+    }
+    if (error != 0) {
+        mb::fail(loc, error);
+        return 0;
+    }
+    return result;
+}
+
+int compare(gl_locale &loc, Input a, Input b) noexcept {
+    if (!table_mode(loc)) return compare_code_order(loc, a, b, -1);
+    const Context x(loc);
+    if (a.wide != nullptr) {
+        return compare_general(loc, x, WideSource(x, a.wide, a.len), WideSource(x, b.wide, b.len));
+    }
+    if (x.single_byte) {
+        return compare_general(loc, x, SingleByteSource(x, a.mb, a.len),
+                               SingleByteSource(x, b.mb, b.len));
+    }
+    return compare_general(loc, x, MultibyteSource(x, a.mb, a.len),
+                           MultibyteSource(x, b.mb, b.len));
+}
+
+bool single_byte_fits(const gl_locale &loc, unsigned allowed) noexcept {
+    return table_mode(loc) && mb::single_byte(loc) && (features_of(loc) & ~allowed) == 0;
+}
+
+int compare_single_byte(gl_locale &loc, const char *a, long alen, const char *b,
+                        long blen) noexcept {
+    const Context x(loc);
+    const SingleByteSource sa(x, a, alen);
+    const SingleByteSource sb(x, b, blen);
+    const unsigned f = features_of(loc);
+    const bool expansions = (f & kFeatureExpansions) != 0;
+    if ((f & kFeatureElements) != 0) {
+        return expansions ? compare_sources<true, true>(loc, x, sa, sb)
+                          : compare_sources<false, true>(loc, x, sa, sb);
+    }
+    return expansions ? compare_sources<true, false>(loc, x, sa, sb)
+                      : compare_sources<false, false>(loc, x, sa, sb);
+}
+
+long transform(gl_locale &loc, unsigned char *out, long size, Input s) noexcept {
+    KeyOut key(out, size);
+    if (!table_mode(loc)) return code_key(loc, s, key);
+    const Context x(loc);
+    if (s.wide != nullptr) return key_of_source(loc, x, WideSource(x, s.wide, s.len), key);
+    if (x.single_byte) return key_of_source(loc, x, SingleByteSource(x, s.mb, s.len), key);
+    return key_of_source(loc, x, MultibyteSource(x, s.mb, s.len), key);
+}
+
+}  // namespace tarnwick::gls::coll

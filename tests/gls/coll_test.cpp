@@ -1,0 +1,693 @@
+// Collation: the pass procedure (directions, ignored characters, the code
+// rule, expansions, elements, characters without rows), sort keys and their
+// agreement with the comparison, the single-byte variants and their choice,
+// the Thai mode, code order, and errors.
+//
+// Fixtures are small locales written by the library's writer (CTYPE and
+// COLLATE in one file) and loaded from a scratch directory:
+//   letters  single-byte; a..z and A..Z. Pass 1: the letter (case folded);
+//            pass 2: lower before upper. '-' is ignored in every pass.
+//   Variants of it add a backward pass, expansions, elements, rows shared
+//   under the code rule, or leave characters out of the row table.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gls/coll.h"
+#include "gls/lco_write.h"
+#include "gls/locale.h"
+#include "support/fixture.h"
+#include "tarnwick/gls_coll.h"
+#include "tarnwick/gls_conv.h"
+#include "tarnwick/gls_mb.h"
+
+namespace {
+
+using namespace tarnwick::gls;
+
+struct TableFree {
+    void operator()(CkTable *t) const { free_cktable(t); }
+};
+struct LocaleFree {
+    void operator()(gl_locale_t *l) const { gl_lc_unload(l); }
+};
+using TablePtr = std::unique_ptr<CkTable, TableFree>;
+
+gl_wchar_t value_of(const std::string &key) {
+    gl_wchar_t v = 0;
+    for (unsigned char c : key) v = v << 8 | c;
+    return v;
+}
+
+std::vector<gl_wchar_t> wide(const std::string &s, int char_bytes = 1) {
+    std::vector<gl_wchar_t> w;
+    for (std::size_t i = 0; i + char_bytes <= s.size(); i += static_cast<std::size_t>(char_bytes)) {
+        w.push_back(value_of(s.substr(i, static_cast<std::size_t>(char_bytes))));
+    }
+    w.push_back(0);
+    return w;
+}
+
+int sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+// A locale under construction: characters (CTYPE), rows and weights
+// (COLLATE). Rows not given a character stay unused; characters without a
+// row take the row table's default (row 0) unless left out of it.
+class CollFixture {
+  public:
+    CollFixture(int longest = 1, int shortest = 1) : longest_(longest), shortest_(shortest) {}
+
+    void character(const std::string &key) { chars_.push_back(key); }
+    void row(const std::string &key, std::uint16_t r) {
+        if (std::find(chars_.begin(), chars_.end(), key) == chars_.end()) chars_.push_back(key);
+        rows_[key] = r;
+    }
+    // Weights of a row, one per pass.
+    void weights(std::uint16_t r, std::vector<std::uint16_t> w) {
+        if (weights_.size() <= r) weights_.resize(r + 1u);
+        weights_[r] = std::move(w);
+    }
+    void passes(std::vector<std::uint16_t> flags) { pass_flags_ = std::move(flags); }
+    void element(std::uint16_t r, const std::string &chars) {
+        element_chars_.push_back(wide(chars));
+        element_chars_.back().pop_back();
+        element_rows_.push_back(r);
+    }
+    std::uint16_t expansion(const std::string &chars) {
+        expansion_chars_.push_back(wide(chars));
+        expansion_chars_.back().pop_back();
+        return static_cast<std::uint16_t>(kCollExpansionRef | (expansion_chars_.size() - 1));
+    }
+    void max_weight(int w) { max_weight_ = w; }
+    void thai() { thai_ = true; }
+
+    // The letters fixture: rows 2.. for a..z, each pass-1 weight shared by
+    // both cases, pass 2 lower (2) before upper (3); '-' row 1 ignored.
+    void letters(std::vector<std::uint16_t> flags = {kCollPassForward, kCollPassForward}) {
+        passes(flags);
+        weights(0, {0x3FFF, 0x3FFF});
+        row("-", 1);
+        weights(1, {1, 1});
+        for (int i = 0; i < 26; ++i) {
+            const auto r = static_cast<std::uint16_t>(2 + 2 * i);
+            row(std::string(1, static_cast<char>('a' + i)), r);
+            row(std::string(1, static_cast<char>('A' + i)), static_cast<std::uint16_t>(r + 1));
+            weights(r, {static_cast<std::uint16_t>(10 + i), 2});
+            weights(static_cast<std::uint16_t>(r + 1), {static_cast<std::uint16_t>(10 + i), 3});
+        }
+        max_weight(100);
+    }
+
+    gl_locale_t *load() {
+        CkTable *t = nullptr;
+        EXPECT_EQ(create_cktable(2, longest_, shortest_, 0, nullptr, &t), kGlOk);
+        TablePtr chars(t);
+        EXPECT_EQ(create_cktable(2, longest_, shortest_, 0, nullptr, &t), kGlOk);
+        TablePtr cases(t);
+        EXPECT_EQ(create_cktable(2, longest_, shortest_, 0, nullptr, &t), kGlOk);
+        TablePtr rows(t);
+        unsigned char item[2];
+        for (const std::string &c : chars_) {
+            set_item_u16(item, GL_CT_PRINT);
+            EXPECT_EQ(insert_key(*chars, reinterpret_cast<const unsigned char *>(c.data()),
+                                 c.size(), item),
+                      kGlOk);
+            auto it = rows_.find(c);
+            if (it == rows_.end()) continue;
+            set_item_u16(item, it->second);
+            EXPECT_EQ(insert_key(*rows, reinterpret_cast<const unsigned char *>(c.data()), c.size(),
+                                 item),
+                      kGlOk);
+        }
+        CtypeData ct = *default_locale()->ctype;
+        ct.chars = chars.get();
+        ct.case_table = cases.get();
+        ct.pair_count = 0;
+        ct.class_count = 0;
+        ct.classes = nullptr;
+
+        CollateData co{};
+        std::vector<std::uint16_t> flat;
+        std::vector<CollElement> elements;
+        std::vector<CollSequence> expansions;
+        if (thai_) {
+            co.mode = kCollThai;
+        } else {
+            co.mode = kCollTable;
+            co.rows = rows.get();
+            co.weight_flag = 1;
+            co.highest_row = static_cast<int>(weights_.size()) - 1;
+            co.pass_count = static_cast<int>(pass_flags_.size());
+            co.pass_flags = pass_flags_.data();
+            for (std::size_t p = 0; p < pass_flags_.size(); ++p) {
+                for (const auto &w : weights_) flat.push_back(p < w.size() ? w[p] : 0);
+            }
+            co.weights = flat.data();
+            for (std::size_t i = 0; i < element_rows_.size(); ++i) {
+                elements.push_back({element_rows_[i],
+                                    {static_cast<int>(element_chars_[i].size()),
+                                     element_chars_[i].data()}});
+            }
+            for (const auto &e : expansion_chars_) {
+                expansions.push_back({static_cast<int>(e.size()), e.data()});
+            }
+            co.element_count = static_cast<int>(elements.size());
+            co.elements = elements.data();
+            co.expansion_count = static_cast<int>(expansions.size());
+            co.expansions = expansions.data();
+            co.max_weight = max_weight_;
+        }
+        LcoDescription desc{};
+        desc.codeset = "test";
+        desc.ctype = &ct;
+        desc.collate = &co;
+        const std::string name = "coll" + std::to_string(++files_) + ".lco";
+        std::FILE *f = std::fopen((dir_.path() / name).c_str(), "wb");
+        EXPECT_NE(f, nullptr);
+        EXPECT_EQ(write_lco(desc, f), kGlOk);
+        std::fclose(f);
+        gl_locale_t *loc = nullptr;
+        EXPECT_EQ(create_locale(&loc), kGlOk);
+        const std::string dir = dir_.path().string() + "/";
+        EXPECT_EQ(load_category(*loc, kLcCtype, name.c_str(), dir.c_str()), kGlOk);
+        EXPECT_EQ(load_category(*loc, kLcCollate, name.c_str(), dir.c_str()), kGlOk);
+        EXPECT_EQ(refresh_locale(*loc), kGlOk);
+        loc_.reset(loc);
+        return loc;
+    }
+
+  private:
+    int longest_;
+    int shortest_;
+    std::vector<std::string> chars_;
+    std::map<std::string, std::uint16_t> rows_;
+    std::vector<std::vector<std::uint16_t>> weights_;
+    std::vector<std::uint16_t> pass_flags_;
+    std::vector<std::vector<gl_wchar_t>> element_chars_;
+    std::vector<std::uint16_t> element_rows_;
+    std::vector<std::vector<gl_wchar_t>> expansion_chars_;
+    int max_weight_ = 2;
+    bool thai_ = false;
+    int files_ = 0;
+    tarnwick::test::TempDir dir_;
+    std::unique_ptr<gl_locale_t, LocaleFree> loc_;
+};
+
+std::string key_of(gl_locale_t *loc, const std::string &s) {
+    std::vector<unsigned char> buf(8);
+    int n = gl_full_mbsxfrm(loc, buf.data(), s.c_str(), static_cast<int>(buf.size()));
+    if (n >= static_cast<int>(buf.size())) {
+        buf.resize(static_cast<std::size_t>(n) + 1);
+        n = gl_full_mbsxfrm(loc, buf.data(), s.c_str(), static_cast<int>(buf.size()));
+    }
+    EXPECT_GE(n, 0) << s;
+    return std::string(reinterpret_cast<const char *>(buf.data()), n < 0 ? 0 : static_cast<std::size_t>(n));
+}
+
+// Every comparison entry and the keys agree on the order of a and b in a
+// single-byte locale; that order is returned.
+int order_everywhere(gl_locale_t *loc, const std::string &a, const std::string &b) {
+    const int mb = sign(_gl_im_mbscoll(loc, a.c_str(), b.c_str()));
+    EXPECT_EQ(gl_errno(loc), 0);
+    const auto wa = wide(a);
+    const auto wb = wide(b);
+    EXPECT_EQ(sign(gl_full_wcscoll(loc, wa.data(), wb.data())), mb) << a << " / " << b;
+    EXPECT_EQ(sign(_zdx_gl_full_wcscoll(loc, wa.data(), static_cast<int>(a.size()), wb.data(),
+                                        static_cast<int>(b.size()))),
+              mb);
+    EXPECT_EQ(sign(_zdx_gl_im_mbfscoll(loc, a.data(), static_cast<int>(a.size()), b.data(),
+                                       static_cast<int>(b.size()))),
+              mb);
+    for (auto fn : {_gl_is_mbscoll_back, _gl_is_mbscoll_exp, _gl_is_mbscoll_elem,
+                    _gl_is_mbscoll_exp_elem}) {
+        EXPECT_EQ(sign(fn(loc, a.c_str(), b.c_str())), mb) << a << " / " << b;
+    }
+    const coll::CompareFn chosen = coll::chosen_compare(*loc);
+    EXPECT_EQ(sign(chosen(loc, a.data(), static_cast<int>(a.size()), b.data(),
+                          static_cast<int>(b.size()))),
+              mb);
+    const std::string ka = key_of(loc, a);
+    const std::string kb = key_of(loc, b);
+    EXPECT_EQ(sign(ka.compare(kb)), mb) << "keys of " << a << " / " << b;
+    EXPECT_EQ(gl_errno(loc), 0);
+    return mb;
+}
+
+struct OrderCase {
+    const char *a;
+    const char *b;
+    int expected;
+};
+
+void expect_orders(gl_locale_t *loc, std::initializer_list<OrderCase> cases) {
+    for (const OrderCase &c : cases) {
+        EXPECT_EQ(order_everywhere(loc, c.a, c.b), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ(order_everywhere(loc, c.b, c.a), -c.expected) << c.b << " / " << c.a;
+    }
+}
+
+TEST(Collation, PassesDecideInTurnAndIgnoredCharactersDoNotCount) {
+    CollFixture fx;
+    fx.letters();
+    gl_locale_t *loc = fx.load();
+    expect_orders(loc, {
+                           {"abc", "abd", -1},
+                           {"abc", "ABD", -1},   // pass 1 decides before case
+                           {"abc", "Abc", -1},   // then pass 2: lower first
+                           {"aBc", "Abc", -1},   // the first difference in pass 2
+                           {"ab", "abc", -1},    // out of weights first
+                           {"", "a", -1},
+                           {"a-b", "ab", 0},     // ignored in every pass
+                           {"-", "", 0},
+                           {"--a", "a-", 0},
+                           {"zebra", "Zebra", -1},
+                       });
+}
+
+TEST(Collation, BackwardPassOrdersByTheLastDifference) {
+    CollFixture fx;
+    fx.letters({kCollPassForward, 0});
+    gl_locale_t *loc = fx.load();
+    // Tie in pass 1; pass 2 differs at positions 0 and 2 (or 0 and 1):
+    // read backwards, the later position decides.
+    expect_orders(loc, {
+                           {"Aba", "abA", -1},
+                           {"aBc", "Abc", 1},
+                           {"abc", "abd", -1},
+                       });
+    EXPECT_EQ(coll::chosen_compare(*loc), &_zdx_gl_is_mbfscoll_back);
+}
+
+TEST(Collation, SharedWeightWithCodeRuleOrdersByCode) {
+    CollFixture fx;
+    fx.passes({kCollPassForward});
+    fx.weights(0, {0x3FFF});
+    // x, y and z share one weight under the code rule; w stands alone below.
+    fx.row("z", 1);
+    fx.row("x", 2);
+    fx.row("y", 3);
+    fx.row("w", 4);
+    fx.weights(1, {kCollByCode | 5});
+    fx.weights(2, {kCollByCode | 5});
+    fx.weights(3, {kCollByCode | 5});
+    fx.weights(4, {4});
+    fx.max_weight(5);
+    gl_locale_t *loc = fx.load();
+    expect_orders(loc, {{"x", "y", -1}, {"y", "z", -1}, {"w", "x", -1}, {"zx", "zy", -1},
+                        {"xz", "yx", -1}, {"x", "x", 0}});
+}
+
+TEST(Collation, ExpansionsAndElements) {
+    CollFixture fx;
+    fx.letters();
+    // '&' expands to "ae" in pass 1 and sorts after it in pass 2 (its own
+    // weight there); "ch" is one element between c and d.
+    const std::uint16_t ae = fx.expansion("ae");
+    fx.row("&", 60);
+    fx.weights(60, {ae, 4});
+    fx.element(61, "ch");
+    fx.weights(61, {static_cast<std::uint16_t>(10 + 2), 4});  // primary of c ...
+    fx.max_weight(100);
+    gl_locale_t *loc = fx.load();
+    EXPECT_EQ(coll::chosen_compare(*loc), &_zdx_gl_is_mbfscoll_exp_elem);
+    expect_orders(loc, {
+                           {"&", "ae", 1},      // equal in pass 1, then 4 against 2
+                           {"&", "af", -1},
+                           {"&b", "aeb", 1},
+                           {"ad", "&", -1},
+                           {"c", "ch", -1},      // ch is c with a later pass 2
+                           {"ch", "ci", -1},
+                           {"cha", "chb", -1},
+                       });
+}
+
+TEST(Collation, ElementsTakeTheFirstListedMatch) {
+    CollFixture fx;
+    fx.letters();
+    // "ch" sorts after every letter; "chh" comes later in the list and so
+    // never matches where "ch" does.
+    fx.element(60, "ch");
+    fx.element(61, "chh");
+    fx.weights(60, {50, 2});
+    fx.weights(61, {5, 2});
+    fx.max_weight(100);
+    gl_locale_t *loc = fx.load();
+    EXPECT_EQ(coll::chosen_compare(*loc), &_zdx_gl_is_mbfscoll_elem);
+    expect_orders(loc, {
+                           {"cz", "ch", -1},
+                           {"ch", "d", 1},
+                           {"chh", "ch", 1},  // ch, then h
+                           {"chh", "a", 1},
+                           {"c", "b", 1},
+                       });
+}
+
+TEST(Collation, VariantChoiceFollowsTheFeatures) {
+    struct Case {
+        bool backward;
+        bool expansions;
+        bool elements;
+        coll::CompareFn expected;
+    };
+    const Case cases[] = {
+        {false, false, false, &_zdx_gl_is_mbfscoll_back},
+        {true, false, false, &_zdx_gl_is_mbfscoll_back},
+        {false, true, false, &_zdx_gl_is_mbfscoll_exp},
+        {false, false, true, &_zdx_gl_is_mbfscoll_elem},
+        {false, true, true, &_zdx_gl_is_mbfscoll_exp_elem},
+        {true, true, false, &_zdx_gl_im_mbfscoll},
+        {true, false, true, &_zdx_gl_im_mbfscoll},
+        {true, true, true, &_zdx_gl_im_mbfscoll},
+    };
+    for (const Case &c : cases) {
+        CollFixture fx;
+        fx.letters(c.backward ? std::vector<std::uint16_t>{kCollPassForward, 0}
+                              : std::vector<std::uint16_t>{kCollPassForward, kCollPassForward});
+        if (c.expansions) {
+            fx.row("&", 60);
+            fx.weights(60, {fx.expansion("ae"), 4});
+        }
+        if (c.elements) {
+            fx.element(61, "ch");
+            fx.weights(61, {50, 2});
+        }
+        fx.weights(62, {0, 0});
+        fx.max_weight(100);
+        gl_locale_t *loc = fx.load();
+        EXPECT_EQ(coll::chosen_compare(*loc), c.expected)
+            << c.backward << c.expansions << c.elements;
+        // Whatever the choice, every entry gives the general results.
+        expect_orders(loc, {{"&c", "aec", 1}, {"cha", "chb", -1},
+                            {"Abc", "abC", c.backward ? -1 : 1}});
+    }
+}
+
+TEST(Collation, LongStringsGoPastTheLocalBuffers) {
+    for (const bool backward : {false, true}) {
+        CollFixture fx;
+        fx.letters({kCollPassForward, static_cast<std::uint16_t>(backward ? 0 : kCollPassForward)});
+        gl_locale_t *loc = fx.load();
+        const std::string base(700, 'q');
+        expect_orders(loc, {{(base + "a").c_str(), (base + "b").c_str(), -1},
+                            {(base + "a").c_str(), (base + "A").c_str(), -1},
+                            {(base + "-").c_str(), base.c_str(), 0}});
+    }
+}
+
+TEST(Collation, KeysAreWeightsInKeyDigits) {
+    CollFixture fx;
+    fx.letters();
+    gl_locale_t *loc = fx.load();
+    // Maximum weight 100: one digit, the weight itself (w - 2 + 2); passes
+    // separated by 1; a final 0 not counted.
+    unsigned char key[16];
+    std::memset(key, 0xEE, sizeof key);
+    ASSERT_EQ(gl_full_mbsxfrm(loc, key, "aB", sizeof key), 5);
+    const unsigned char expected[] = {10, 11, 1, 2, 3, 0, 0xEE};
+    EXPECT_EQ(std::memcmp(key, expected, sizeof expected), 0);
+
+    // Too small a buffer: the whole length, nothing past size.
+    std::memset(key, 0xEE, sizeof key);
+    EXPECT_EQ(gl_full_mbsxfrm(loc, key, "abc", 3), 7);
+    EXPECT_EQ(key[2], 12);
+    EXPECT_EQ(key[3], 0xEE);
+    EXPECT_EQ(gl_full_mbsxfrm(loc, nullptr, "abc", 0), 7);
+    const auto w = wide("abc");
+    EXPECT_EQ(gl_wcsxfrm(loc, key, w.data(), 7), 7);  // exactly the key: no room for the 0
+    EXPECT_EQ(key[7], 0xEE);
+    EXPECT_EQ(gl_errno(loc), 0);
+
+    // The code rule adds the code in two digits (largest code 0xFF), and a
+    // maximum weight of 300 takes two digits.
+    CollFixture big;
+    big.passes({kCollPassForward});
+    big.weights(0, {0x3FFF});
+    big.row("x", 1);
+    big.row("y", 2);
+    big.weights(1, {kCollByCode | 5});
+    big.weights(2, {300});
+    big.max_weight(300);
+    gl_locale_t *b = big.load();
+    std::memset(key, 0xEE, sizeof key);
+    ASSERT_EQ(gl_full_mbsxfrm(b, key, "xy", sizeof key), 6);
+    // 5 - 2 = 3 -> (0, 3); 'x' 120 -> (0, 120); 298 = 1 * 254 + 44.
+    const unsigned char expected2[] = {2, 5, 2, 122, 3, 46, 0};
+    EXPECT_EQ(std::memcmp(key, expected2, sizeof expected2), 0);
+    EXPECT_EQ(coll::key_digits(253), 1);
+    EXPECT_EQ(coll::key_digits(254), 2);
+    EXPECT_EQ(coll::key_digits(64516), 3);
+    EXPECT_EQ(coll::key_digits(16387064), 4);
+    EXPECT_EQ(coll::key_digits(4162314256ull), 5);
+}
+
+// UTF-8-like multibyte locale: ASCII letters a..c, é (C3 A9) between a and
+// b, and C3 BF a character without a row.
+class MultibyteTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fx_.passes({kCollPassForward, kCollPassForward});
+        fx_.weights(0, {0x3FFF, 2});
+        fx_.row("a", 1);
+        fx_.row("\xC3\xA9", 2);
+        fx_.row("b", 3);
+        fx_.row("c", 4);
+        fx_.row("z", 5);
+        fx_.weights(1, {10, 2});
+        fx_.weights(2, {10, 3});
+        fx_.weights(3, {11, 2});
+        fx_.weights(4, {12, 2});
+        fx_.weights(5, {13, 2});
+        fx_.character("\xC3\xBF");
+        fx_.max_weight(13);
+        loc_ = fx_.load();
+    }
+    CollFixture fx_{2, 1};
+    gl_locale_t *loc_ = nullptr;
+};
+
+TEST_F(MultibyteTest, ComparesAndKeysAgree) {
+    const std::vector<std::string> words = {"a", "\xC3\xA9", "ab", "\xC3\xA9" "b", "ba", "c",
+                                            "a\xC3\xA9", "\xC3\xA9" "a", "", "cab"};
+    for (const std::string &x : words) {
+        for (const std::string &y : words) {
+            const int c = sign(_gl_im_mbscoll(loc_, x.c_str(), y.c_str()));
+            const std::string kx = key_of(loc_, x);
+            const std::string ky = key_of(loc_, y);
+            EXPECT_EQ(sign(kx.compare(ky)), c) << x << " / " << y;
+            const int wlen_x = _zdx_gl_im_mbfstowcfs(loc_, nullptr, x.c_str(), -1, 100);
+            std::vector<gl_wchar_t> wx(static_cast<std::size_t>(wlen_x) + 1);
+            _zdx_gl_im_mbfstowcfs(loc_, wx.data(), x.c_str(), -1, wlen_x + 1);
+            const int wlen_y = _zdx_gl_im_mbfstowcfs(loc_, nullptr, y.c_str(), -1, 100);
+            std::vector<gl_wchar_t> wy(static_cast<std::size_t>(wlen_y) + 1);
+            _zdx_gl_im_mbfstowcfs(loc_, wy.data(), y.c_str(), -1, wlen_y + 1);
+            EXPECT_EQ(sign(gl_full_wcscoll(loc_, wx.data(), wy.data())), c);
+        }
+    }
+    EXPECT_LT(_gl_im_mbscoll(loc_, "a", "\xC3\xA9"), 0);
+    EXPECT_LT(_gl_im_mbscoll(loc_, "\xC3\xA9", "ab"), 0);
+    EXPECT_EQ(gl_errno(loc_), 0);
+    EXPECT_EQ(coll::chosen_compare(*loc_), &_zdx_gl_im_mbfscoll);
+}
+
+TEST_F(MultibyteTest, CharacterWithoutRowEndsTheReading) {
+    EXPECT_EQ(_gl_im_mbscoll(loc_, "a\xC3\xBFz", "a"), 0);
+    EXPECT_LT(_gl_im_mbscoll(loc_, "a\xC3\xBF" "c", "ab"), 0);
+    const gl_wchar_t w[] = {'a', 0xC3BF, 'z', 0};
+    const gl_wchar_t v[] = {'a', 0};
+    EXPECT_EQ(gl_full_wcscoll(loc_, w, v), 0);
+    EXPECT_EQ(key_of(loc_, "a\xC3\xBFz"), key_of(loc_, "a"));
+    EXPECT_EQ(gl_errno(loc_), 0);
+}
+
+TEST_F(MultibyteTest, BytesThatAreNoCharacterAreErrorOne) {
+    struct Case {
+        const char *a;
+        int alen;
+        const char *b;
+        int blen;
+    };
+    // Bad bytes early, late (after the strings already differ), and a
+    // character cut by a counted length.
+    const Case cases[] = {{"\xFF", -1, "a", -1},     {"a", -1, "b\xC3", -1},
+                          {"ab\xFF", -1, "c", -1},   {"a\xC3\xA9", 2, "a", 1},
+                          {"b", 1, "a\x80", 2}};
+    for (const Case &c : cases) {
+        loc_->error = 0;
+        EXPECT_EQ(_zdx_gl_im_mbfscoll(loc_, c.a, c.alen, c.b, c.blen), 0) << c.a;
+        EXPECT_EQ(gl_errno(loc_), GL_CO_E_BADCHAR) << c.a;
+        loc_->error = 0;
+        EXPECT_EQ(_zdx_gl_mbscmp(loc_, c.a, c.alen, c.b, c.blen), 0) << c.a;
+        EXPECT_EQ(gl_errno(loc_), GL_CO_E_BADCHAR) << c.a;
+    }
+    loc_->error = 0;
+    unsigned char key[8];
+    EXPECT_EQ(gl_full_mbsxfrm(loc_, key, "a\xFF", sizeof key), -1);
+    EXPECT_EQ(gl_errno(loc_), GL_CO_E_BADCHAR);
+}
+
+TEST(Collation, ArgumentErrors) {
+    CollFixture fx;
+    fx.letters();
+    gl_locale_t *loc = fx.load();
+    const gl_wchar_t w[] = {'a', 0};
+    auto check = [&](int result, int error) {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(gl_errno(loc), error);
+        loc->error = 0;
+    };
+    check(gl_full_wcscoll(loc, nullptr, w), GL_CO_E_NULLSTR);
+    check(_zdx_gl_full_wcscoll(loc, w, 1, nullptr, 1), GL_CO_E_NULLSTR);
+    check(_zdx_gl_full_wcscoll(loc, w, -1, w, 1), GL_CO_E_MIXED);
+    check(_zdx_gl_full_wcscoll(loc, w, -2, w, -2), GL_CO_E_BADLEN);
+    check(_gl_im_mbscoll(loc, "a", nullptr), GL_CO_E_NULLSTR);
+    check(_zdx_gl_im_mbfscoll(loc, "a", 1, "a", -1), GL_CO_E_MIXED);
+    check(_zdx_gl_is_mbfscoll_back(loc, "a", -1, "b", 1), GL_CO_E_MIXED);
+    check(_gl_is_mbscoll_exp_elem(loc, nullptr, "b"), GL_CO_E_NULLSTR);
+    check(_zdx_gl_thaismoncoll(loc, "a", 1, "a", -1), GL_CO_E_MIXED);
+    check(gl_wcscmp(loc, w, nullptr), GL_CO_E_NULLSTR);
+    check(_zdx_gl_wcfscmp(loc, w, 1, w, -1), GL_CO_E_MIXED);
+    check(gl_wcsncmp(loc, w, w, -1), GL_CO_E_BADINDEX);
+    check(gl_full_mbsncmp(loc, "a", "b", -3), GL_CO_E_BADINDEX);
+    check(_zdx_gl_mbscmp(loc, nullptr, 1, "a", 1), GL_CO_E_NULLSTR);
+    unsigned char key[4];
+    EXPECT_EQ(gl_wcsxfrm(loc, key, nullptr, 4), -1);
+    check(0, GL_CO_E_NULLSTR);
+    EXPECT_EQ(gl_full_mbsxfrm(loc, nullptr, "a", 4), -1);
+    check(0, GL_CO_E_NULLSTR);
+    EXPECT_EQ(gl_full_mbsxfrm(loc, key, "a", -1), -1);
+    check(0, GL_CO_E_BADLEN);
+    // A null locale is the default locale: bytes in code order.
+    EXPECT_LT(_gl_im_mbscoll(nullptr, "B", "a"), 0);
+    EXPECT_EQ(_gl_im_mbscoll(nullptr, "abc", "abc"), 0);
+}
+
+TEST(Collation, CodeOrderComparesCharacterValues) {
+    // Shift-JIS-like: 0xB1 is one byte, 0x81 0x40 two, so by value 0xB1
+    // comes first although its byte is larger.
+    CollFixture fx(2, 1);
+    fx.character("a");
+    fx.character("b");
+    fx.character("\xB1");
+    fx.character("\x81\x40");
+    fx.letters();
+    gl_locale_t *loc = fx.load();
+    EXPECT_LT(gl_full_mbscmp(loc, "\xB1", "\x81\x40"), 0);
+    EXPECT_GT(gl_full_mbscmp(loc, "a\x81\x40", "a\xB1"), 0);
+    EXPECT_EQ(gl_full_mbscmp(loc, "ab", "ab"), 0);
+    EXPECT_LT(gl_full_mbscmp(loc, "a", "ab"), 0);
+    EXPECT_EQ(gl_full_mbsncmp(loc, "a\x81\x40" "a", "a\x81\x40" "b", 2), 0);
+    EXPECT_LT(gl_full_mbsncmp(loc, "a\x81\x40" "a", "a\x81\x40" "b", 3), 0);
+    EXPECT_EQ(gl_full_mbsncmp(loc, "a", "b", 0), 0);
+    EXPECT_EQ(_zdx_gl_mbscmp(loc, "abX", 2, "abY", 2), 0);
+    EXPECT_LT(_zdx_gl_mbscmp(loc, "ab", 1, "ab", 2), 0);
+    const gl_wchar_t a[] = {'a', 0x8140, 0};
+    const gl_wchar_t b[] = {'a', 0xB1, 0};
+    EXPECT_GT(gl_wcscmp(loc, a, b), 0);
+    EXPECT_EQ(gl_wcsncmp(loc, a, b, 1), 0);
+    EXPECT_GT(_zdx_gl_wcfscmp(loc, a, 2, b, 2), 0);
+    EXPECT_EQ(_zdx_gl_wcfscmp(loc, a, 1, b, 1), 0);
+    EXPECT_EQ(gl_errno(loc), 0);
+}
+
+TEST(Collation, ThaiMode) {
+    CollFixture fx;
+    for (int c = 1; c < 256; ++c) fx.character(std::string(1, static_cast<char>(c)));
+    fx.thai();
+    gl_locale_t *loc = fx.load();
+    EXPECT_EQ(coll::chosen_compare(*loc), &_zdx_gl_thaismoncoll);
+    struct Case {
+        const char *a;
+        const char *b;
+        int expected;
+    };
+    const Case cases[] = {
+        {"\xE0\xA1", "\xA2", -1},          // vowel and ko kai against kho khai
+        {"\xE0\xA2", "\xA1", 1},
+        {"\xA1\xE0\xA2", "\xA1\xA2", 1},   // same consonant after the vowel: vowel later
+        {"\xA1\xE8", "\xA1", 1},           // a mark only in a
+        {"\xA1\xE8", "\xA1\xE9", -1},      // first mark difference
+        {"\xA1\xE8\xA2", "\xA1\xA3", -1},  // the mark waits: the base letters decide
+        {"\xA1\xA2", "\xA1\xA2  ", 0},     // trailing blanks: the remembered result
+        {"\xA1\xE8", "\xA1  ", 1},
+        {"\xA1\xA2", "\xA1\xA2\xA3", -1},
+        {"abc", "abd", -1},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(sign(_gl_thaismocoll(loc, c.a, c.b)), c.expected) << c.a << " / " << c.b;
+        EXPECT_EQ(sign(_gl_im_mbscoll(loc, c.a, c.b)), c.expected);
+        const std::string a(c.a);
+        const std::string b(c.b);
+        EXPECT_EQ(sign(_zdx_gl_thaismoncoll(loc, a.data(), static_cast<int>(a.size()), b.data(),
+                                            static_cast<int>(b.size()))),
+                  c.expected);
+        EXPECT_EQ(sign(gl_full_wcscoll(loc, wide(a).data(), wide(b).data())), c.expected);
+    }
+    // Counted strings are not read past their length.
+    EXPECT_EQ(_zdx_gl_thaismoncoll(loc, "\xA1\xA2", 1, "\xA1\xA3", 1), 0);
+
+    // Keys: the primary part (a leading vowel after its consonant, mapped
+    // letters), 0, then (position, mapped mark) pairs.
+    unsigned char key[16];
+    std::memset(key, 0xEE, sizeof key);
+    ASSERT_EQ(_gl_thaismoxfrm(loc, key, "\xE0\xA1\xE8", sizeof key), 5);
+    const unsigned char expected[] = {0xA1, 0xE0, 0, 3, 0x8F, 0};
+    EXPECT_EQ(std::memcmp(key, expected, sizeof expected), 0);
+    ASSERT_EQ(gl_full_mbsxfrm(loc, key, "\xD1\xD3", sizeof key), 3);
+    const unsigned char mapped[] = {0x80, 0x81, 0, 0};
+    EXPECT_EQ(std::memcmp(key, mapped, sizeof mapped), 0);
+    EXPECT_EQ(_gl_thaismoxfrm(loc, key, "\xE0\xA1\xE8", 2), 5);
+    const gl_wchar_t bad[] = {0x1234, 0};
+    EXPECT_EQ(gl_wcsxfrm(loc, key, bad, sizeof key), -1);
+    EXPECT_EQ(gl_errno(loc), GL_CO_E_BADCHAR);
+}
+
+// The shipped locales: keys order exactly as the comparison, on words with
+// accents, case, punctuation and expanding letters.
+TEST(Collation, ShippedLocalesKeysAgreeWithComparison) {
+    tarnwick::test::BuiltInstall install;
+    TARNWICK_REQUIRE_BUILT_DATA();
+    const char *latin1[] = {"a", "A", "\xE1", "\xC4", "\xE4", "ae", "\xE6", "af", "ss", "\xDF",
+                            "st", "co-op", "coop", "co op", "r\xE9sum\xE9", "resume", "Resume",
+                            "c\xF4te", "cot\xE9", "10", "9", "\xF1", "n", "o", "Zo\xEB", "zoe"};
+    for (const char *spec : {"en_US.819", "de_DE.819", "fr_FR.819", "es_ES.819", "en_US.1252",
+                             "en_US.utf8", "de_DE.utf8", "fr_FR.utf8", "ru_RU.915"}) {
+        SCOPED_TRACE(spec);
+        gl_locale_t *loc = nullptr;
+        ASSERT_EQ(gl_lc_load(&loc, spec, nullptr, nullptr), 0);
+        std::unique_ptr<gl_locale_t, LocaleFree> hold(loc);
+        std::vector<std::string> words;
+        for (const char *w : latin1) {
+            std::string s(w);
+            if (std::string(spec).ends_with("utf8")) {
+                std::string u;
+                for (unsigned char c : s) {
+                    if (c < 0x80) {
+                        u += static_cast<char>(c);
+                    } else {
+                        u += static_cast<char>(0xC0 | c >> 6);
+                        u += static_cast<char>(0x80 | (c & 0x3F));
+                    }
+                }
+                s = u;
+            }
+            words.push_back(s);
+        }
+        for (const std::string &x : words) {
+            for (const std::string &y : words) {
+                const int c = sign(_gl_im_mbscoll(loc, x.c_str(), y.c_str()));
+                EXPECT_EQ(sign(key_of(loc, x).compare(key_of(loc, y))), c) << x << " / " << y;
+                EXPECT_EQ(sign(coll::chosen_compare(*loc)(loc, x.c_str(), -1, y.c_str(), -1)), c);
+            }
+        }
+        EXPECT_EQ(gl_errno(loc), 0);
+    }
+}
+
+}  // namespace

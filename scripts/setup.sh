@@ -3,7 +3,8 @@
 # fuzzers need. Does nothing when they are all present already.
 set -euo pipefail
 packages=(cmake make g++ gcc clang libclang-rt-14-dev pkg-config
-          libgtest-dev libgmock-dev libbenchmark-dev libicu-dev locales zlib1g-dev)
+          libgtest-dev libgmock-dev libbenchmark-dev libicu-dev locales zlib1g-dev
+          wamerican wngerman wfrench wspanish)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

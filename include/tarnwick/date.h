@@ -56,6 +56,20 @@ TARNWICK_API int fmtstr(char *out) TARNWICK_NOEXCEPT;
 #define TW_GETDBDATE_SIZE 6
 TARNWICK_API char *getdbdate(char *out) TARNWICK_NOEXCEPT;
 
+/* ---- Masks ----
+ * A mask is read left to right, its letters without regard to case: ddd and
+ * ww the weekday name, dd the day, mmm the month name, mm the month, yyyy
+ * and yy the year; era years eyyyy, eyy (era name), gyyyy, gyy, nyyyy, nyy
+ * (the era's other name), nnnnyyyy, nnnnyy; a final C1, J1 or J2 selects
+ * the calendar (not copied). Any other character stands for itself. */
+
+/* The locale format of mask, allocated (the caller frees it), with the
+ * mask's era kind and field order (1 day, 2 month, 3 year; 0 past the last
+ * field). With all_fields a mask lacking the day, month or year gives
+ * -1212. 0, -1211 (memory) or -1212; outputs are written only on success. */
+TARNWICK_API int fmtdate_to_gl_date(const char *mask, char **out, int *era_kind, int order[3],
+                                    int all_fields) TARNWICK_NOEXCEPT;
+
 TARNWICK_END_DECLS
 
 #endif

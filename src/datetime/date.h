@@ -175,6 +175,59 @@ char century_mode() noexcept;
 // mode the zdx_ variants use for their call.
 char call_century_mode(int requested) noexcept;
 
+// ---- Date settings -------------------------------------------------------------------
+
+inline constexpr int kFieldDay = 1;
+inline constexpr int kFieldMonth = 2;
+inline constexpr int kFieldYear = 3;
+
+// A list of names as the GLS environment caches them: lower-cased, in order.
+struct NameList {
+    char *const *names = nullptr;
+    int count = 0;
+};
+
+// The date settings a reader or writer works under.
+struct DateSettings {
+    const char *format = nullptr;  // date format; null: none
+    int order[3] = {kFieldMonth, kFieldDay, kFieldYear};
+    int era_kind = 0;      // 0 none; 1, 2, 3 the DBDATE era forms
+    int dbdate_style = 1;  // 1 read field by field; 0 read through the format
+    bool gregorian = true;
+    NameList months;  // full month names
+    NameList month_abbrevs;
+    NameList eras;  // full era names
+    NameList era_abbrevs;
+    gl_locale *locale = nullptr;  // the client locale; null: the built-in default
+};
+
+// Makes the current GLS environment ready: 0, or the error its set-up
+// recorded (TW_E_NOLOCALE when none). Cheap once the environment is up.
+int ready_environment() noexcept;
+
+// The date settings of the current GLS environment, after making it ready:
+// 0 or the error of ready_environment.
+int current_settings(DateSettings &out) noexcept;
+
+// ---- Masks ---------------------------------------------------------------------------
+
+// What a mask holds besides its locale format.
+struct MaskInfo {
+    int era_kind = 0;
+    int order[3] = {0, 0, 0};  // fields in the order the mask gives them; 0 past the last
+    bool has_day = false;
+    bool has_month = false;
+    bool has_year = false;
+};
+
+// Converts a mask (mm/dd/yyyy, ddd mmm dd yyyy, era forms) to a locale
+// format. With out null only measures; otherwise out must hold the measured
+// length + 1. The length of the format (without its terminator) and the
+// mask's field order and era kind. The era kind of an era element comes
+// from settings when they are in DBDATE style.
+std::size_t convert_mask(std::string_view mask, const DateSettings &settings, MaskInfo &info,
+                         char *out) noexcept;
+
 // ---- DBDATE --------------------------------------------------------------------------
 
 inline constexpr std::size_t kMaskSize = 16;  // "dd/mm/gyyyy" and more

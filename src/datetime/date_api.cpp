@@ -1,5 +1,7 @@
 // The C entry points of the DATE family (tarnwick/date.h).
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 
 #include "base/tcb.h"
 #include "datetime/date.h"
@@ -71,6 +73,31 @@ TARNWICK_API int fmtstr(char *out) noexcept {
 TARNWICK_API char *getdbdate(char *out) noexcept {
     if (out == nullptr) return nullptr;
     return dbdate_from_platform(out) ? out : nullptr;
+}
+
+TARNWICK_API int fmtdate_to_gl_date(const char *mask, char **out, int *era_kind, int order[3],
+                                    int all_fields) noexcept {
+    if (mask == nullptr || out == nullptr || era_kind == nullptr || order == nullptr) {
+        return TW_E_DATEFMT;
+    }
+    // Without an environment the mask still converts; era elements then
+    // take the built-in settings.
+    DateSettings settings;
+    if (current_settings(settings) != 0) settings = DateSettings{};
+    MaskInfo info;
+    const std::string_view m(mask);
+    const std::size_t len = convert_mask(m, settings, info, nullptr);
+    auto *text = static_cast<char *>(std::malloc(len + 1));
+    if (text == nullptr) return TW_E_OUTOFMEM;
+    (void)convert_mask(m, settings, info, text);
+    if (all_fields != 0 && !(info.has_day && info.has_month && info.has_year)) {
+        std::free(text);
+        return TW_E_DATEFMT;
+    }
+    *out = text;
+    *era_kind = info.era_kind;
+    for (int i = 0; i < 3; ++i) order[i] = info.order[i];
+    return 0;
 }
 
 }  // extern "C"

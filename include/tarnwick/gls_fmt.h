@@ -147,7 +147,7 @@ TARNWICK_API double gl_mbstod(gl_locale_t *loc, const char *text, char **end) TA
  * The decimal text of value, with the locale's negative number sign ("-"
  * when empty) before a negative one, and a terminator. out must hold the
  * sign, 10 digits and the terminator. Result: out, or null with error 9
- * (null out) or 1 (a sign the code set cannot encode). */
+ * (null out). */
 TARNWICK_API gl_wchar_t *gl_ltowcs(gl_locale_t *loc, int32_t value,
                                    gl_wchar_t *out) TARNWICK_NOEXCEPT;
 TARNWICK_API char *gl_ltombs(gl_locale_t *loc, int32_t value, char *out) TARNWICK_NOEXCEPT;
@@ -172,14 +172,14 @@ TARNWICK_API char *gl_ultombs(gl_locale_t *loc, uint32_t value, char *out) TARNW
 #define GL_NL_T_FMT_AMPM 63 /* 12-hour time format */
 #define GL_NL_AM_STR 64
 #define GL_NL_PM_STR 65
-#define GL_NL_ERA 66        /* the first era string (empty when there is none) */
-#define GL_NL_ERA_D_FMT 67  /* first era format */
+#define GL_NL_ERA 66         /* the first era string (empty when there is none) */
+#define GL_NL_ERA_D_FMT 67   /* first era format */
 #define GL_NL_ERA_D_T_FMT 68 /* third era format */
-#define GL_NL_ERA_T_FMT 69  /* second era format */
-#define GL_NL_ALT_DIGITS 70 /* the first alternative digit (empty when there is none) */
-#define GL_NL_YESEXPR 71    /* first MESSAGES string */
-#define GL_NL_NOEXPR 72     /* second MESSAGES string */
-#define GL_NL_CALENDAR 73   /* calendar name */
+#define GL_NL_ERA_T_FMT 69   /* second era format */
+#define GL_NL_ALT_DIGITS 70  /* the first alternative digit (empty when there is none) */
+#define GL_NL_YESEXPR 71     /* first MESSAGES string */
+#define GL_NL_NOEXPR 72      /* second MESSAGES string */
+#define GL_NL_CALENDAR 73    /* calendar name */
 #define GL_NL_ITEMS 74
 
 /* The item's text (multibyte) or its wide copy; the object owns it. Null

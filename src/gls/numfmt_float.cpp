@@ -172,7 +172,8 @@ void fixed(double v, int precision, bool alt, FloatText &t) noexcept {
     const int pc = precision < kMaxFixedPrecision ? precision : kMaxFixedPrecision;
     const auto r = std::to_chars(t.buf, t.buf + FloatText::kSize, v, std::chars_format::fixed, pc);
     const int len = static_cast<int>(r.ptr - t.buf);
-    const char *dot = static_cast<const char *>(std::memchr(t.buf, '.', static_cast<std::size_t>(len)));
+    const char *dot =
+        static_cast<const char *>(std::memchr(t.buf, '.', static_cast<std::size_t>(len)));
     if (dot == nullptr) {
         t.int_len = len;
         t.frac_len = 0;
@@ -190,7 +191,8 @@ int scientific(double v, int precision, bool alt, bool upper, FloatText &t) noex
     const auto r =
         std::to_chars(t.buf, t.buf + FloatText::kSize, v, std::chars_format::scientific, pc);
     const int len = static_cast<int>(r.ptr - t.buf);
-    const char *e = static_cast<const char *>(std::memchr(t.buf, 'e', static_cast<std::size_t>(len)));
+    const char *e =
+        static_cast<const char *>(std::memchr(t.buf, 'e', static_cast<std::size_t>(len)));
     const int mant_len = static_cast<int>(e - t.buf);
     t.int_len = 1;
     if (mant_len > 1) {  // "d.ddd"
@@ -246,23 +248,23 @@ void render_double(double magnitude, char style, bool upper, int precision, bool
     out.special = false;
     if (!std::isfinite(magnitude)) {
         out.special = true;
-        std::memcpy(out.buf, std::isnan(magnitude) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"),
-                    3);
+        std::memcpy(out.buf,
+                    std::isnan(magnitude) ? (upper ? "NAN" : "nan") : (upper ? "INF" : "inf"), 3);
         out.int_len = 3;
         return;
     }
     if (precision < 0) precision = 6;
     if (precision > kMaxPrecision) precision = kMaxPrecision;
     switch (style) {
-    case 'e':
-        (void)scientific(magnitude, precision, alt, upper, out);
-        break;
-    case 'g':
-        general(magnitude, precision, alt, upper, out);
-        break;
-    default:
-        fixed(magnitude, precision, alt, out);
-        break;
+        case 'e':
+            (void)scientific(magnitude, precision, alt, upper, out);
+            break;
+        case 'g':
+            general(magnitude, precision, alt, upper, out);
+            break;
+        default:
+            fixed(magnitude, precision, alt, out);
+            break;
     }
 }
 

@@ -8,356 +8,37 @@
 // va_list read up front when the format numbers its arguments ("n$"), and
 // an array of Arg. Padding needs the display width of the text, counted
 // only when a width is given.
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <type_traits>
 
-#include "gls/numfmt_internal.h"
+#include "gls/numfmt_directive.h"
 
 namespace tarnwick::gls::numfmt {
 namespace {
 
+using detail::ArrayArgs;
+using detail::assign_slots;
 using detail::Columns;
+using detail::copy_char;
+using detail::Directive;
 using detail::FloatText;
+using detail::kBig;
 using detail::MbCursor;
 using detail::MbOut;
+using detail::parse_directive;
+using detail::parse_modifiers;
+using detail::PositionalArgs;
+using detail::Raw;
+using detail::read_positional;
+using detail::SequentialArgs;
+using detail::Slots;
+using detail::Want;
+using detail::want_of;
 using detail::WcCursor;
 using detail::WcOut;
 using detail::Widths;
-
-constexpr int kMaxArgs = 128;
-constexpr int kBig = 0x7FFFFFFF;
-
-// ---- Directives --------------------------------------------------------------------
-
-// The raw argument kinds a directive reads.
-enum class Want : unsigned char { kNone, kInt32, kInt64, kDouble, kPointer };
-
-struct Directive {
-    Modifiers m;
-    int position = 0;  // "n$", 0 when absent
-    bool width_star = false;
-    bool precision_star = false;
-    char length = 0;  // 0, 'l' or 'h'
-    char conv = 0;    // the conversion letter, or '%' for "%%"
-};
-
-constexpr bool is_digit(gl_wchar_t v) noexcept {
-    return v >= '0' && v <= '9';
-}
-constexpr int add_digit(int n, gl_wchar_t v) noexcept {
-    const int d = static_cast<int>(v - '0');
-    return n > (kBig - d) / 10 ? kBig : n * 10 + d;
-}
-
-// The code of a cursor that stopped inside a directive.
-constexpr int stop_code(int n) noexcept {
-    return n == 0 ? kIncomplete : kBadChar;
-}
-
-// Reads flags, width and precision (digits, or "*" when stars is true).
-template <class Cursor>
-int parse_modifiers(Cursor &c, Directive &d, bool stars, gl_wchar_t &v, int &n) noexcept {
-    for (;; c.advance(n)) {
-        if ((n = c.peek(v)) <= 0) return stop_code(n);
-        if (v == '\'') {
-            d.m.flags |= kFlagGroup;
-        } else if (v == '-') {
-            d.m.flags |= kFlagLeft;
-        } else if (v == '+') {
-            d.m.flags |= kFlagPlus;
-        } else if (v == ' ') {
-            d.m.flags |= kFlagSpace;
-        } else if (v == '0') {
-            if ((d.m.flags & kFlagLeft) == 0) d.m.flags |= kFlagZero;
-        } else if (v == '#') {
-            d.m.flags |= kFlagAlt;
-        } else {
-            break;
-        }
-    }
-    if (stars && v == '*') {
-        d.width_star = true;
-        c.advance(n);
-        if ((n = c.peek(v)) <= 0) return stop_code(n);
-    } else {
-        while (is_digit(v)) {
-            d.m.width = add_digit(d.m.width, v);
-            c.advance(n);
-            if ((n = c.peek(v)) <= 0) return stop_code(n);
-        }
-    }
-    if (v != '.') return 0;
-    c.advance(n);
-    d.m.precision = 0;
-    if ((n = c.peek(v)) <= 0) return stop_code(n);
-    if (stars && v == '*') {
-        d.precision_star = true;
-        c.advance(n);
-        if ((n = c.peek(v)) <= 0) return stop_code(n);
-        return 0;
-    }
-    while (is_digit(v)) {
-        d.m.precision = add_digit(d.m.precision, v);
-        c.advance(n);
-        if ((n = c.peek(v)) <= 0) return stop_code(n);
-    }
-    return 0;
-}
-
-// Parses a directive after its "%"; the cursor ends after it. 0 or a code.
-template <class Cursor>
-int parse_directive(Cursor &c, Directive &d) noexcept {
-    gl_wchar_t v;
-    int n = c.peek(v);
-    if (n <= 0) return stop_code(n);
-    if (v == '%') {
-        c.advance(n);
-        d.conv = '%';
-        return 0;
-    }
-    if (v >= '1' && v <= '9') {
-        Cursor at = c;
-        int num = 0;
-        while ((n = c.peek(v)) > 0 && is_digit(v)) {
-            num = add_digit(num, v);
-            c.advance(n);
-        }
-        if (n > 0 && v == '$') {
-            if (num > kMaxArgs) return kBadArgument;
-            d.position = num;
-            c.advance(n);
-        } else {
-            c = at;  // the digits were a width
-        }
-    }
-    if (const int e = parse_modifiers(c, d, true, v, n); e != 0) return e;
-    while (v == 'l' || v == 'L' || v == 'h' || v == 'H') {
-        d.length = (v == 'l' || v == 'L') ? 'l' : 'h';
-        c.advance(n);
-        if ((n = c.peek(v)) <= 0) return stop_code(n);
-    }
-    switch (v) {
-    case 'd':
-    case 'i':
-    case 'u':
-    case 'o':
-    case 'q':
-    case 'b':
-    case 'x':
-    case 'X':
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'g':
-    case 'G':
-    case 'c':
-    case 's':
-        d.conv = static_cast<char>(v);
-        c.advance(n);
-        return 0;
-    default:
-        return kBadConversion;
-    }
-}
-
-Want want_of(const Directive &d) noexcept {
-    switch (d.conv) {
-    case '%':
-        return Want::kNone;
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'g':
-    case 'G':
-        return Want::kDouble;
-    case 'c':
-        return Want::kInt32;
-    case 's':
-        return Want::kPointer;
-    default:
-        return d.length == 'l' ? Want::kInt64 : Want::kInt32;
-    }
-}
-
-// Argument numbers of a directive's stars and value (1-based): stars take
-// the numbers just before the value; next is the first number after the
-// last one taken. 0, or 9 when a number falls outside 1..kMaxArgs.
-struct Slots {
-    int width = 0;
-    int precision = 0;
-    int value = 0;
-};
-int assign_slots(const Directive &d, int &next, Slots &s) noexcept {
-    if (d.conv == '%') return 0;
-    const int stars = (d.width_star ? 1 : 0) + (d.precision_star ? 1 : 0);
-    const int first = d.position > 0 ? d.position - stars : next;
-    if (first < 1 || first + stars > kMaxArgs) return kBadArgument;
-    int k = first;
-    if (d.width_star) s.width = k++;
-    if (d.precision_star) s.precision = k++;
-    s.value = k;
-    next = k + 1;
-    return 0;
-}
-
-// ---- Argument sources ----------------------------------------------------------------
-
-struct Raw {
-    union {
-        std::int64_t i;
-        std::uint64_t u;
-        double d;
-        const void *p;
-    };
-};
-
-// A va_list read in order; numbered directives need PositionalArgs.
-class SequentialArgs {
-  public:
-    static constexpr bool kSequential = true;
-    explicit SequentialArgs(std::va_list ap) noexcept { va_copy(ap_, ap); }
-    ~SequentialArgs() { va_end(ap_); }
-    SequentialArgs(const SequentialArgs &) = delete;
-    SequentialArgs &operator=(const SequentialArgs &) = delete;
-    int get(int, Want w, Raw &r) noexcept {
-        switch (w) {
-        case Want::kInt32:
-            r.i = va_arg(ap_, int);
-            break;
-        case Want::kInt64:
-            r.i = va_arg(ap_, long);
-            break;
-        case Want::kDouble:
-            r.d = va_arg(ap_, double);
-            break;
-        case Want::kPointer:
-            r.p = va_arg(ap_, const void *);
-            break;
-        case Want::kNone:
-            break;
-        }
-        return 0;
-    }
-
-  private:
-    std::va_list ap_;
-};
-
-// Arguments read up front by the kinds the format gives them.
-class PositionalArgs {
-  public:
-    static constexpr bool kSequential = false;
-    Want kinds[kMaxArgs + 1] = {};
-    Raw values[kMaxArgs + 1] = {};
-    int get(int slot, Want, Raw &r) const noexcept {
-        r = values[slot];
-        return 0;
-    }
-};
-
-// An Arg array.
-class ArrayArgs {
-  public:
-    static constexpr bool kSequential = false;
-    ArrayArgs(const Arg *args, int count, Arg::Kind strings) noexcept
-        : args_(args), count_(args != nullptr ? count : 0), strings_(strings) {}
-    int get(int slot, Want w, Raw &r) const noexcept {
-        if (slot < 1 || slot > count_) return kBadArgument;
-        const Arg &a = args_[slot - 1];
-        switch (w) {
-        case Want::kInt32:
-        case Want::kInt64:
-            if (a.kind != Arg::kInt && a.kind != Arg::kUnsigned) return kBadArgument;
-            r.i = a.i;
-            return 0;
-        case Want::kDouble:
-            if (a.kind == Arg::kDouble) {
-                r.d = a.d;
-            } else if (a.kind == Arg::kInt) {
-                r.d = static_cast<double>(a.i);
-            } else if (a.kind == Arg::kUnsigned) {
-                r.d = static_cast<double>(a.u);
-            } else {
-                return kBadArgument;
-            }
-            return 0;
-        case Want::kPointer:
-            if (a.kind != strings_) return kBadArgument;
-            r.p = a.kind == Arg::kMbString ? static_cast<const void *>(a.s)
-                                           : static_cast<const void *>(a.ws);
-            return 0;
-        case Want::kNone:
-            return 0;
-        }
-        return kBadArgument;
-    }
-
-  private:
-    const Arg *args_;
-    int count_;
-    Arg::Kind strings_;
-};
-
-// Reads the kinds of every numbered argument from the format, then the
-// arguments themselves. 0, or the format's first error, or 9 when two
-// directives give one argument different kinds or a number below the
-// highest is never used.
-template <class Cursor>
-int read_positional(Cursor c, std::va_list ap, PositionalArgs &out) noexcept {
-    int next = 1;
-    int highest = 0;
-    auto record = [&](int slot, Want w) {
-        if (slot == 0) return true;
-        if (out.kinds[slot] != Want::kNone && out.kinds[slot] != w) return false;
-        out.kinds[slot] = w;
-        if (slot > highest) highest = slot;
-        return true;
-    };
-    for (;;) {
-        gl_wchar_t v;
-        const int n = c.peek(v);
-        if (n == 0) break;
-        if (n < 0) return kBadChar;
-        c.advance(n);
-        if (v != '%') continue;
-        Directive d;
-        if (const int e = parse_directive(c, d); e != 0) return e;
-        Slots s;
-        if (const int e = assign_slots(d, next, s); e != 0) return e;
-        if (d.conv == '%') continue;
-        if (!record(s.width, Want::kInt32) || !record(s.precision, Want::kInt32) ||
-            !record(s.value, want_of(d))) {
-            return kBadArgument;
-        }
-    }
-    std::va_list aq;
-    va_copy(aq, ap);
-    int result = 0;
-    for (int i = 1; i <= highest && result == 0; ++i) {
-        Raw &r = out.values[i];
-        switch (out.kinds[i]) {
-        case Want::kInt32:
-            r.i = va_arg(aq, int);
-            break;
-        case Want::kInt64:
-            r.i = va_arg(aq, long);
-            break;
-        case Want::kDouble:
-            r.d = va_arg(aq, double);
-            break;
-        case Want::kPointer:
-            r.p = va_arg(aq, const void *);
-            break;
-        case Want::kNone:
-            result = kBadArgument;
-            break;
-        }
-    }
-    va_end(aq);
-    return result;
-}
 
 // ---- Locale pieces ---------------------------------------------------------------------
 
@@ -415,8 +96,8 @@ struct Digits {
 };
 
 void to_digits(std::uint64_t v, int base, bool upper, Digits &d) noexcept {
-    const char *alphabet = upper ? "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                 : "0123456789abcdefghijklmnopqrstuvwxyz";
+    const char *alphabet =
+        upper ? "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ" : "0123456789abcdefghijklmnopqrstuvwxyz";
     char *p = d.buf + sizeof d.buf;
     const auto b = static_cast<std::uint64_t>(base);
     do {
@@ -596,13 +277,6 @@ int put_character(Out &out, const gl_locale &loc, gl_wchar_t v, const Modifiers 
 
 // ---- The formatter ---------------------------------------------------------------------
 
-void copy_char(MbOut &out, const MbCursor &c, int n, gl_wchar_t) noexcept {
-    out.bytes(c.pos(), static_cast<std::size_t>(n));
-}
-void copy_char(WcOut &out, const WcCursor &, int, gl_wchar_t v) noexcept {
-    (void)out.wide(v);
-}
-
 constexpr int kRestart = -1;  // a numbered directive met by a SequentialArgs run
 
 // Signed or unsigned value of an integer conversion, narrowed by the length
@@ -633,17 +307,17 @@ void integer_value(const Directive &d, const Raw &r, std::uint64_t &magnitude,
 
 int base_of(char conv) noexcept {
     switch (conv) {
-    case 'o':
-        return 8;
-    case 'q':
-        return 4;
-    case 'b':
-        return 2;
-    case 'x':
-    case 'X':
-        return 16;
-    default:
-        return 10;
+        case 'o':
+            return 8;
+        case 'q':
+            return 4;
+        case 'b':
+            return 2;
+        case 'x':
+        case 'X':
+            return 16;
+        default:
+            return 10;
     }
 }
 
@@ -693,26 +367,26 @@ int run(gl_locale &loc, Cursor c, Out &out, Args &args) noexcept {
         if (const int e = args.get(s.value, want_of(d), r); e != 0) return e;
         int e = 0;
         switch (d.conv) {
-        case 'e':
-        case 'E':
-        case 'f':
-        case 'g':
-        case 'G':
-            put_double(out, loc, p, r.d, d.conv, m);
-            break;
-        case 'c':
-            e = put_character(out, loc, static_cast<gl_wchar_t>(r.u), m);
-            break;
-        case 's':
-            e = put_string(out, loc, static_cast<const typename Cursor::Char *>(r.p), m);
-            break;
-        default: {
-            std::uint64_t magnitude;
-            bool negative;
-            integer_value(d, r, magnitude, negative);
-            put_integer(out, loc, p, magnitude, negative, base_of(d.conv), d.conv == 'X', m);
-            break;
-        }
+            case 'e':
+            case 'E':
+            case 'f':
+            case 'g':
+            case 'G':
+                put_double(out, loc, p, r.d, d.conv, m);
+                break;
+            case 'c':
+                e = put_character(out, loc, static_cast<gl_wchar_t>(r.u), m);
+                break;
+            case 's':
+                e = put_string(out, loc, static_cast<const typename Cursor::Char *>(r.p), m);
+                break;
+            default: {
+                std::uint64_t magnitude;
+                bool negative;
+                integer_value(d, r, magnitude, negative);
+                put_integer(out, loc, p, magnitude, negative, base_of(d.conv), d.conv == 'X', m);
+                break;
+            }
         }
         if (e != 0) return e;
         if (out.overflow()) return kNoRoom;
@@ -739,7 +413,7 @@ int run_va(gl_locale &loc, CharT *out, int size, const Cursor &c, std::va_list a
     if (e == kRestart) {
         Out o(loc, out, size);
         PositionalArgs args;
-        e = read_positional(c, ap, args);
+        e = read_positional(c, ap, args, false);
         if (e == 0) e = run(loc, c, o, args);
         if (e == 0) {
             count = o.finish();
@@ -855,8 +529,7 @@ int format_number(gl_locale &loc, gl_wchar_t *out, int size, const gl_wchar_t *f
 
 using tarnwick::gls::numfmt::vformat_number;
 
-extern "C" int gl_mbsfnum(gl_locale_t *loc, char *out, int size, const char *format,
-                          ...) noexcept {
+extern "C" int gl_mbsfnum(gl_locale_t *loc, char *out, int size, const char *format, ...) noexcept {
     std::va_list ap;
     va_start(ap, format);
     const int r = vformat_number(tarnwick::gls::mb::locale_of(loc), out, size, format, ap);

@@ -44,6 +44,9 @@ class Widths {
   public:
     explicit Widths(const gl_locale &loc) noexcept
         : loc_(loc), full_(mb::class_mask(loc, "full_width")) {}
+    // Without lookup every character counts 1 (nothing is measured).
+    Widths(const gl_locale &loc, bool lookup) noexcept
+        : loc_(loc), full_(lookup ? mb::class_mask(loc, "full_width") : 0) {}
     int of(gl_wchar_t wc) const noexcept {
         if (full_ == 0) return 1;
         return (mb::class_of(loc_, wc) & full_) != 0 ? 2 : 1;
@@ -321,6 +324,30 @@ class WcCursor {
     const gl_wchar_t *p_;
 };
 
+inline void copy_char(MbOut &out, const MbCursor &c, int n, gl_wchar_t) noexcept {
+    out.bytes(c.pos(), static_cast<std::size_t>(n));
+}
+inline void copy_char(WcOut &out, const WcCursor &, int, gl_wchar_t v) noexcept {
+    (void)out.wide(v);
+}
+
+// ---- Directive text ------------------------------------------------------------------
+
+inline constexpr int kBig = 0x7FFFFFFF;
+
+constexpr bool is_digit(gl_wchar_t v) noexcept {
+    return v >= '0' && v <= '9';
+}
+// n * 10 + the digit v, held at kBig.
+constexpr int add_digit(int n, gl_wchar_t v) noexcept {
+    const int d = static_cast<int>(v - '0');
+    return n > (kBig - d) / 10 ? kBig : n * 10 + d;
+}
+// The code of a cursor that stopped inside a directive (peek answered n).
+constexpr int stop_code(int n) noexcept {
+    return n == 0 ? kIncomplete : kBadChar;
+}
+
 // True when the cursor's text starts with s (compared by characters); the
 // cursor then stands after it. An empty s never matches.
 template <class Cursor>
@@ -392,10 +419,10 @@ struct FloatText {
     static constexpr int kSize = 1600;
     char buf[kSize];
     int int_len;
-    int frac_len;    // fraction digits at buf + int_len
-    long frac_zeros; // zeros after them
-    bool point;      // a decimal point follows the integer digits
-    int exp_len;     // exponent text at buf + int_len + frac_len
+    int frac_len;     // fraction digits at buf + int_len
+    long frac_zeros;  // zeros after them
+    bool point;       // a decimal point follows the integer digits
+    int exp_len;      // exponent text at buf + int_len + frac_len
     bool special;
 };
 

@@ -18,5 +18,6 @@
 #include "tarnwick/gls_fmt.h"
 #include "tarnwick/gls_coll.h"
 #include "tarnwick/date.h"
+#include "tarnwick/decimal.h"
 
 #endif

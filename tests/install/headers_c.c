@@ -1,6 +1,7 @@
 /* Every public header, compiled as plain C. */
 #include <tarnwick.h>
 #include <tarnwick/date.h>
+#include <tarnwick/decimal.h>
 
 int tarnwick_headers_compile(void);
 int tarnwick_headers_compile(void) { return (int)sizeof(decimal_t) + (int)sizeof(int8val_t); }

@@ -1,0 +1,61 @@
+// Helpers shared by the decimal*.cpp files only.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+#include "types/decimal.h"
+
+namespace tarnwick::types::detail {
+
+// A caller's record read defensively: ndigits clamped to 0..16, leading and
+// trailing zero digits skipped. digits points into the record (or at a
+// static zero); count 0 means the magnitude is zero, whatever the exponent.
+struct DecView {
+    const unsigned char *digits;
+    int count;
+    int exponent;  // of the first digit in view
+    bool negative;
+    bool valid;  // no digit byte above 99
+};
+
+inline DecView view_of(const decimal_t &d) noexcept {
+    DecView v{d.digits, 0, d.exponent, d.sign == kDecSignNegative, true};
+    int n = std::clamp<int>(d.ndigits, 0, kDecMaxDigits);
+    int first = 0;
+    while (first < n && d.digits[first] == 0) ++first;
+    while (n > first && d.digits[n - 1] == 0) --n;
+    for (int i = first; i < n; ++i) {
+        if (d.digits[i] > 99) v.valid = false;
+    }
+    v.digits = d.digits + first;
+    v.count = n - first;
+    v.exponent = d.exponent - first;
+    if (v.count == 0) v.negative = false;
+    return v;
+}
+
+// Magnitude order of two valid views: -1, 0, 1.
+inline int compare_magnitudes(const DecView &a, const DecView &b) noexcept {
+    if (a.count == 0 || b.count == 0) return (a.count != 0) - (b.count != 0);
+    if (a.exponent != b.exponent) return a.exponent > b.exponent ? 1 : -1;
+    const int common = std::min(a.count, b.count);
+    const int c = std::memcmp(a.digits, b.digits, static_cast<std::size_t>(common));
+    if (c != 0) return c > 0 ? 1 : -1;
+    return (a.count > b.count) - (a.count < b.count);
+}
+
+// The record form of an unusable operand's result.
+inline DecStatus not_a_number(decimal_t &out) noexcept {
+    set_decimal_zero(out);
+    return DecStatus::kNotNumber;
+}
+
+// Two characters per digit, "00".."99".
+inline constexpr char kDigitPairs[201] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+}  // namespace tarnwick::types::detail

@@ -7,8 +7,8 @@ set -eu
 dir=$1
 mkdir -p "$dir"
 for name in en_US.ISO-8859-1 en_US.CP1252 en_US.UTF-8 de_DE.ISO-8859-1 fr_FR.ISO-8859-1 \
-    es_ES.ISO-8859-1 ru_RU.ISO-8859-5 ru_RU.KOI8-R th_TH.TIS-620 he_IL.ISO-8859-8 \
-    ar_SA.CP1256 ja_JP.EUC-JP ja_JP.WINDOWS-31J ko_KR.EUC-KR zh_CN.GB2312 zh_TW.BIG5; do
+    es_ES.ISO-8859-1 de_DE.UTF-8 fr_FR.UTF-8 es_ES.UTF-8 ja_JP.UTF-8 ru_RU.ISO-8859-5 \
+    ru_RU.KOI8-R th_TH.TIS-620 he_IL.ISO-8859-8 ar_SA.CP1256 ja_JP.EUC-JP ja_JP.WINDOWS-31J ko_KR.EUC-KR zh_CN.GB2312 zh_TW.BIG5; do
     [ -f "$dir/$name/LC_CTYPE" ] && continue
     localedef -c -i "${name%%.*}" -f "${name#*.}" "$dir/$name" >/dev/null 2>&1 || true
     if [ ! -f "$dir/$name/LC_CTYPE" ]; then

@@ -175,6 +175,11 @@ char century_mode() noexcept;
 // mode the zdx_ variants use for their call.
 char call_century_mode(int requested) noexcept;
 
+// The century (19 for the 1900s) in which mode places a two-digit year with
+// that month and day (0: today's), from the locale engine; a year above 99
+// gives year / 100. Failures: kBadDay, kBadMonth, kBadYear, kBadText.
+DateStatus century_for(int month, int day, int year, char mode, int &century) noexcept;
+
 // ---- Date settings -------------------------------------------------------------------
 
 inline constexpr int kFieldDay = 1;
@@ -208,6 +213,71 @@ int ready_environment() noexcept;
 // The date settings of the current GLS environment, after making it ready:
 // 0 or the error of ready_environment.
 int current_settings(DateSettings &out) noexcept;
+
+// ---- Reading -------------------------------------------------------------------------
+
+enum class ReadMode { kStrict, kLenient };
+
+// The fast numeric reader: digits in the field order with optional one-byte
+// separators. kBadFormat for any shape it does not take (the field reader
+// may still take it).
+DateStatus read_numeric_date(std::string_view text, const int order[3], ReadMode mode,
+                             char century, std::int32_t &date) noexcept;
+
+// The fields of a date text as written, before any conversion.
+struct ScannedDate {
+    int month = 0;  // 1..12 as read (not range-checked)
+    int day = 0;
+    int year = 0;              // negative when the era form marks it so
+    int year_digits = 0;       // 1..4
+    int era = -1;              // index of the era name found, or -1
+    bool month_named = false;  // the month was written as a name
+};
+
+// The field reader's scan: the three fields in the field order.
+DateStatus scan_date_fields(std::string_view text, const int order[3], int era_kind,
+                            ReadMode mode, const DateSettings &settings,
+                            ScannedDate &out) noexcept;
+
+// scandate: the field reader with conversion to a DATE. A blank text gives
+// the NULL DATE (or leaves date when DHL_RDEFMTDATE is set).
+DateStatus scan_date(std::string_view text, const int order[3], int era_kind, ReadMode mode,
+                     const DateSettings &settings, char century, std::int32_t &date) noexcept;
+
+// rstrdate under explicit settings and century mode. date is the NULL DATE
+// on failure.
+DateStatus read_date(const char *text, const DateSettings &settings, char century,
+                     std::int32_t &date) noexcept;
+
+// dcvfmtasc under explicit settings: the text read through a date format.
+// A blank text gives the NULL DATE; text left after the date is refused.
+DateStatus read_formatted_date(const char *text, const char *format,
+                               const DateSettings &settings, char century,
+                               std::int32_t &date) noexcept;
+
+// ---- Writing -------------------------------------------------------------------------
+
+// Writes date through a date format made only of %d, %m, %y, %Y, %iy, %iY
+// and literal ASCII characters, with its terminator, into out[0..size).
+// Answers the length written, or -1 (out untouched) when the format has
+// anything else, the date is out of range or the text does not fit: the
+// locale engine then writes it or reports why it cannot.
+int write_numeric_date(std::int32_t date, const char *format, char *out, int size) noexcept;
+
+// dtofmtasc under explicit settings. out receives an empty text on failure
+// when size allows.
+DateStatus write_formatted_date(std::int32_t date, const char *format,
+                                const DateSettings &settings, char *out, int size) noexcept;
+
+// rdatestr under explicit settings.
+DateStatus write_date(std::int32_t date, const DateSettings &settings, char *out,
+                      int size) noexcept;
+
+// ---- Locale engine -------------------------------------------------------------------
+
+// The library error of a failure code of the locale time formatter or
+// parser.
+DateStatus status_from_locale_code(int code) noexcept;
 
 // ---- Masks ---------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <string>
@@ -13,6 +14,7 @@
 #include "support/fixture.h"
 #include "tarnwick/date.h"
 #include "tarnwick/errors.h"
+#include "tarnwick/gls_time.h"
 
 namespace {
 
@@ -252,6 +254,264 @@ TEST(DateDbdate, ValueFromThePlatformDateFormat) {
     ASSERT_EQ(getdbdate(out), out);
     EXPECT_STREQ(out, "mdy4/");
     EXPECT_EQ(getdbdate(nullptr), nullptr);
+}
+
+// ---- Reading and writing under explicit settings ------------------------------------
+
+int32_t ymd(int y, int m, int d) {
+    return dt::days_from_civil(y, m, d);
+}
+
+// Names as the GLS environment caches them: lower-cased.
+char *kMonths[] = {const_cast<char *>("january"),  const_cast<char *>("february"),
+                   const_cast<char *>("march"),    const_cast<char *>("april"),
+                   const_cast<char *>("may"),      const_cast<char *>("june"),
+                   const_cast<char *>("july"),     const_cast<char *>("august"),
+                   const_cast<char *>("september"), const_cast<char *>("october"),
+                   const_cast<char *>("november"), const_cast<char *>("december")};
+char *kAbbrevs[] = {const_cast<char *>("jan"), const_cast<char *>("feb"),
+                    const_cast<char *>("mar"), const_cast<char *>("apr"),
+                    const_cast<char *>("may"), const_cast<char *>("jun"),
+                    const_cast<char *>("jul"), const_cast<char *>("aug"),
+                    const_cast<char *>("sep"), const_cast<char *>("oct"),
+                    const_cast<char *>("nov"), const_cast<char *>("dec")};
+
+dt::DateSettings settings_for(const char *format, int a, int b, int c) {
+    dt::DateSettings s;
+    s.format = format;
+    s.order[0] = a;
+    s.order[1] = b;
+    s.order[2] = c;
+    s.months = {kMonths, 12};
+    s.month_abbrevs = {kAbbrevs, 12};
+    return s;
+}
+constexpr int D = dt::kFieldDay, M = dt::kFieldMonth, Y = dt::kFieldYear;
+constexpr int32_t kUntouched = 777;
+constexpr int32_t kNull = TW_DATE_NULL;
+
+// Today is fixed at 5 June 2026 for the century of two-digit years.
+class DateText : public ::testing::Test {
+  protected:
+    void SetUp() override { gl_set_current_time(6, 5, 2026); }
+    void TearDown() override { gl_reset_time(); }
+    tarnwick::test::IsolatedInstall inst;
+};
+
+struct ReadCase {
+    const char *text;
+    int order[3];
+    int rc;
+    int32_t date;
+};
+
+TEST_F(DateText, StrictReadingInEveryFieldOrder) {
+    const ReadCase cases[] = {
+        // Month, day, year: separators of any kind, or none with 6 or 8 digits.
+        {"12/31/1999", {M, D, Y}, 0, ymd(1999, 12, 31)},
+        {"12-31-1999", {M, D, Y}, 0, ymd(1999, 12, 31)},
+        {"12311999", {M, D, Y}, 0, ymd(1999, 12, 31)},
+        {"12/31 1999", {M, D, Y}, 0, ymd(1999, 12, 31)},
+        {"  12.31.1999\t", {M, D, Y}, 0, ymd(1999, 12, 31)},
+        {"1/2/2003", {M, D, Y}, 0, ymd(2003, 1, 2)},
+        {"1/2/3", {M, D, Y}, 0, ymd(2003, 1, 2)},
+        {"123199", {M, D, Y}, 0, ymd(2099, 12, 31)},
+        {"12/31/99", {M, D, Y}, 0, ymd(2099, 12, 31)},
+        {"12/31/0999", {M, D, Y}, 0, ymd(999, 12, 31)},
+        {"1231999", {M, D, Y}, 0, ymd(999, 12, 31)},  // 7 digits: the field reader
+        {"12/311999", {M, D, Y}, TW_E_DATETEXT, kNull},
+        {"1231/1999", {M, D, Y}, TW_E_DATETEXT, kNull},
+        {"12/31/1999 x", {M, D, Y}, TW_E_DATETEXT, kNull},
+        {"12/31/19999", {M, D, Y}, TW_E_DATETEXT, kNull},
+        {"2/30/1999", {M, D, Y}, TW_E_BADDAY, kNull},
+        {"2/29/1900", {M, D, Y}, TW_E_BADDAY, kNull},
+        {"2/29/2000", {M, D, Y}, 0, ymd(2000, 2, 29)},
+        {"13/1/1999", {M, D, Y}, TW_E_BADMONTH, kNull},
+        {"12/31", {M, D, Y}, TW_E_BADYEAR, kNull},
+        {"12/", {M, D, Y}, TW_E_BADDAY, kNull},
+        {"12//31/1999", {M, D, Y}, TW_E_BADDAY, kNull},
+        {"abc", {M, D, Y}, TW_E_BADMONTH, kNull},
+        {"", {M, D, Y}, 0, kNull},
+        {" \t ", {M, D, Y}, 0, kNull},
+        // Month names, full or abbreviated, in any case.
+        {"Dec 31, 1999", {M, D, Y}, 0, ymd(1999, 12, 31)},
+        {"DECEMBER 31 1999", {M, D, Y}, 0, ymd(1999, 12, 31)},
+        {"31 May 2024", {D, M, Y}, 0, ymd(2024, 5, 31)},
+        {"Dec31 1999", {M, D, Y}, TW_E_DATETEXT, kNull},  // separators used unevenly
+        // Other orders.
+        {"31.12.1999", {D, M, Y}, 0, ymd(1999, 12, 31)},
+        {"311299", {D, M, Y}, 0, ymd(2099, 12, 31)},
+        {"1999/12/31", {Y, M, D}, 0, ymd(1999, 12, 31)},
+        {"19991231", {Y, M, D}, 0, ymd(1999, 12, 31)},
+        {"1999-31-12", {Y, D, M}, 0, ymd(1999, 12, 31)},
+        // Fields run together with a four-digit year read first: its last
+        // two digits belong to the next field.
+        {"991231", {Y, M, D}, 0, ymd(2099, 12, 31)},
+        {"993112", {Y, D, M}, 0, ymd(2099, 12, 31)},
+        {"319912", {D, Y, M}, 0, ymd(2099, 12, 31)},
+        {"129931", {M, Y, D}, 0, ymd(2099, 12, 31)},
+    };
+    for (const auto &c : cases) {
+        dt::DateSettings s = settings_for("%x", c.order[0], c.order[1], c.order[2]);
+        int32_t date = kUntouched;
+        EXPECT_EQ(dt::to_int(dt::read_date(c.text, s, 'R', date)), c.rc) << c.text;
+        EXPECT_EQ(date, c.date) << c.text;
+    }
+}
+
+TEST_F(DateText, LenientReadingTakesAnySeparatorsAndTrailingWords) {
+    const ReadCase cases[] = {
+        {"12/31-1999", {M, D, Y}, 0, ymd(1999, 12, 31)},
+        {"12/311999", {M, D, Y}, 0, ymd(1999, 12, 31)},  // 8 digits
+        {"12/31199", {M, D, Y}, TW_E_DATETEXT, kUntouched},  // uneven separators
+        {"Date: 12/31/1999 (approx)", {M, D, Y}, 0, ymd(1999, 12, 31)},
+        {"12/31/1999 and 5", {M, D, Y}, TW_E_DATETEXT, kUntouched},
+        {"Friday, December 31 1999", {M, D, Y}, 0, ymd(1999, 12, 31)},
+        {"12 // 31 // 1999", {M, D, Y}, 0, ymd(1999, 12, 31)},
+        {"  ", {M, D, Y}, 0, kNull},
+    };
+    for (const auto &c : cases) {
+        dt::DateSettings s = settings_for("%x", c.order[0], c.order[1], c.order[2]);
+        int32_t date = kUntouched;
+        dt::DateStatus st = dt::read_numeric_date(c.text, s.order, dt::ReadMode::kLenient, 'R', date);
+        if (st != dt::DateStatus::kOk) {
+            st = dt::scan_date(c.text, s.order, 0, dt::ReadMode::kLenient, s, 'R', date);
+        }
+        EXPECT_EQ(dt::to_int(st), c.rc) << c.text;
+        EXPECT_EQ(date, c.date) << c.text;
+    }
+}
+
+TEST_F(DateText, BlankTextLeavesTheOutputWhenAsked) {
+    dt::DateSettings s = settings_for("%x", M, D, Y);
+    inst.env.set("DHL_RDEFMTDATE", "1");
+    int32_t date = kUntouched;
+    EXPECT_EQ(dt::to_int(dt::scan_date("   ", s.order, 0, dt::ReadMode::kLenient, s, 'R', date)), 0);
+    EXPECT_EQ(date, kUntouched);
+}
+
+TEST_F(DateText, TwoDigitYearsFollowTheCenturyMode) {
+    // Today is 5 June 2026.
+    struct Case {
+        const char *text;
+        char mode;
+        int year;
+    } cases[] = {
+        {"6/5/26", 'R', 2026}, {"6/5/26", 'C', 2026}, {"6/5/26", 'P', 1926},
+        {"6/5/26", 'F', 2126}, {"6/4/26", 'P', 2026}, {"6/6/26", 'F', 2026},
+        {"1/1/80", 'C', 1980}, {"1/1/77", 'C', 1977}, {"1/1/76", 'C', 2076},
+        {"12/31/80", 'C', 1980}, {"6/5/76", 'C', 1976}, {"1/1/99", 'R', 2099}, {"1/1/99", 0, 2099},
+        {"010199", 'P', 1999}, {"1/1/1999", 'F', 1999},
+    };
+    dt::DateSettings s = settings_for("%x", M, D, Y);
+    for (const auto &c : cases) {
+        int32_t date = 0;
+        ASSERT_EQ(dt::to_int(dt::read_date(c.text, s, c.mode, date)), 0) << c.text << c.mode;
+        dt::CivilDate civil = dt::civil_from_days(date);
+        EXPECT_EQ(civil.year, c.year) << c.text << " " << c.mode;
+    }
+}
+
+TEST_F(DateText, NumericWriterWritesPlainFormatsOnly) {
+    struct Case {
+        int32_t date;
+        const char *format;
+        const char *text;  // null: not a plain format, or not writable here
+    } cases[] = {
+        {ymd(1999, 12, 31), "%m/%d/%iY", "12/31/1999"},
+        {ymd(1999, 12, 31), "%iY-%m-%d", "1999-12-31"},
+        {ymd(1999, 12, 31), "%d.%m.%Y", "31.12.1999"},
+        {ymd(1999, 12, 31), "%iy%m%d", "991231"},
+        {ymd(5, 1, 2), "%m/%d/%iY", "01/02/0005"},
+        {ymd(2005, 1, 2), "%d%m%y", "020105"},
+        {TW_DATE_MIN, "%Y%m%d", "00010101"},
+        {TW_DATE_MAX, "%Y%m%d", "99991231"},
+        {ymd(1999, 12, 31), "%b %d", nullptr},
+        {ymd(1999, 12, 31), "%2d", nullptr},
+        {ymd(1999, 12, 31), "%id", nullptr},
+        {ymd(1999, 12, 31), "%", nullptr},
+        {kNull, "%m/%d/%iY", nullptr},
+        {TW_DATE_MAX + 1, "%m/%d/%iY", nullptr},
+    };
+    for (const auto &c : cases) {
+        char out[32];
+        std::memset(out, 'x', sizeof out);
+        int n = dt::write_numeric_date(c.date, c.format, out, sizeof out);
+        if (c.text == nullptr) {
+            EXPECT_EQ(n, -1) << c.format;
+        } else {
+            EXPECT_EQ(n, static_cast<int>(std::strlen(c.text))) << c.format;
+            EXPECT_STREQ(out, c.text) << c.format;
+        }
+    }
+    // The exact size fits; one byte less refuses without writing past it.
+    char out[11];
+    EXPECT_EQ(dt::write_numeric_date(ymd(1999, 12, 31), "%m/%d/%iY", out, 11), 10);
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(dt::write_numeric_date(ymd(1999, 12, 31), "%m/%d/%iY", out, 10), -1);
+    EXPECT_EQ(out[10], 'x');
+}
+
+TEST_F(DateText, WritingGoesThroughTheLocaleFormatterWhenNeeded) {
+    dt::DateSettings s = settings_for("%a %b %d %iY", M, D, Y);
+    char out[64];
+    ASSERT_EQ(dt::to_int(dt::write_date(ymd(1999, 12, 31), s, out, sizeof out)), 0);
+    EXPECT_STREQ(out, "Fri Dec 31 1999");
+    // Writing the NULL DATE: the formatter's range checks speak.
+    s.format = "%m/%d/%iY";
+    EXPECT_EQ(dt::to_int(dt::write_date(kNull, s, out, sizeof out)), TW_E_BADMONTH);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(dt::to_int(dt::write_date(TW_DATE_MAX + 1, s, out, sizeof out)), TW_E_DATERANGE);
+    EXPECT_EQ(dt::to_int(dt::write_date(ymd(1999, 12, 31), s, out, 5)), TW_E_NOROOM);
+    s.format = nullptr;
+    EXPECT_EQ(dt::to_int(dt::write_date(ymd(1999, 12, 31), s, out, sizeof out)), TW_E_DATEFMT);
+}
+
+TEST_F(DateText, ReadingThroughALocaleFormat) {
+    struct Case {
+        const char *text;
+        const char *format;
+        int rc;
+        int32_t date;
+    } cases[] = {
+        {"31.12.1999", "%d.%m.%Y", 0, ymd(1999, 12, 31)},
+        {"  31.12.1999  ", "%d.%m.%Y", 0, ymd(1999, 12, 31)},
+        {"Dec 31 1999", "%b %d %Y", 0, ymd(1999, 12, 31)},
+        {"31.12.99", "%d.%m.%y", 0, ymd(2099, 12, 31)},
+        {"", "%d.%m.%Y", 0, kNull},
+        {"30.02.1999", "%d.%m.%Y", TW_E_BADDAY, kNull},
+        {"31.13.1999", "%d.%m.%Y", TW_E_BADMONTH, kNull},
+        {"31.12.", "%d.%m.%Y", TW_E_BADYEAR, kNull},
+        {"31.12.1999 and more", "%d.%m.%Y", TW_E_DATETEXT, kNull},
+        {"31/12/1999", "%d.%m.%Y", TW_E_DATETEXT, kNull},
+        {"31.12.1999", "%d.%m.%Q", TW_E_FMTDIRECTIVE, kNull},
+    };
+    for (const auto &c : cases) {
+        dt::DateSettings s = settings_for(c.format, D, M, Y);
+        s.dbdate_style = 0;
+        int32_t date = kUntouched;
+        EXPECT_EQ(dt::to_int(dt::read_date(c.text, s, 'R', date)), c.rc) << c.text;
+        EXPECT_EQ(date, c.date) << c.text;
+    }
+}
+
+TEST(DateLocaleCodes, EveryCodeMapsToALibraryError) {
+    struct Case {
+        int code, error;
+    } cases[] = {
+        {3, TW_E_OUTOFMEM},      {9, TW_E_DATETEXT},      {12, TW_E_NOLOCALE},
+        {14, TW_E_NOROOM},       {15, TW_E_FMTDIRECTIVE}, {22, TW_E_FMTDIRECTIVE},
+        {23, TW_E_NOERA},        {43, TW_E_NOERA},        {24, TW_E_TIMEFIELD},
+        {25, TW_E_TIMEFIELD},    {26, TW_E_TIMEFIELD},    {28, TW_E_TIMEFIELD},
+        {29, TW_E_TIMEFIELD},    {32, TW_E_TIMEFIELD},    {27, TW_E_BADDAY},
+        {37, TW_E_BADDAY},       {30, TW_E_BADMONTH},     {40, TW_E_BADMONTH},
+        {31, TW_E_BADYEAR},      {41, TW_E_BADYEAR},      {33, TW_E_DATETEXT},
+        {38, TW_E_DATETEXT},     {39, TW_E_DATETEXT},     {42, TW_E_ERAYEAR},
+        {0, TW_E_DATETEXT},      {1, TW_E_DATETEXT},      {99, TW_E_DATETEXT},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(dt::to_int(dt::status_from_locale_code(c.code)), c.error) << c.code;
+    }
 }
 
 // ---- Today ---------------------------------------------------------------------------

@@ -10,6 +10,7 @@
 #include "types/float_scan.h"
 #include "types/floattext.h"
 #include "types/money_conventions.h"
+#include "types/readers.h"
 
 namespace tarnwick::types {
 namespace {
@@ -18,8 +19,12 @@ constexpr bool is_digit(char c) noexcept {
     return c >= '0' && c <= '9';
 }
 
-// A signed decimal integer of magnitude at most max: 0, TW_E_NOTNUMBER or
-// range_error. Blank text is NULL (*is_null set).
+std::string_view text_of(const char *text) noexcept {
+    return text != nullptr ? std::string_view(text) : std::string_view();
+}
+
+}  // namespace
+
 int read_integer(std::string_view text, std::int64_t max, int range_error, std::int64_t &value,
                  bool &is_null) noexcept {
     is_null = false;
@@ -53,11 +58,6 @@ int read_integer(std::string_view text, std::int64_t max, int range_error, std::
     return 0;
 }
 
-std::string_view text_of(const char *text) noexcept {
-    return text != nullptr ? std::string_view(text) : std::string_view();
-}
-
-}  // namespace
 }  // namespace tarnwick::types
 
 namespace types = tarnwick::types;

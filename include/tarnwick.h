@@ -19,5 +19,6 @@
 #include "tarnwick/gls_coll.h"
 #include "tarnwick/date.h"
 #include "tarnwick/decimal.h"
+#include "tarnwick/datetime.h"
 
 #endif

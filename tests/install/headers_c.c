@@ -2,6 +2,7 @@
 #include <tarnwick.h>
 #include <tarnwick/date.h>
 #include <tarnwick/decimal.h>
+#include <tarnwick/datetime.h>
 
 int tarnwick_headers_compile(void);
 int tarnwick_headers_compile(void) { return (int)sizeof(decimal_t) + (int)sizeof(int8val_t); }

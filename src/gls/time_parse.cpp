@@ -437,7 +437,6 @@ class Parser {
         const Text start = text_;
         const Fields saved = f_;
         const int saved_only = era_only_;
-        int code = kRange;
         for (int i = 0; i < loc_.era_count; ++i) {
             text_ = start;
             f_ = saved;
@@ -454,11 +453,11 @@ class Parser {
                 }
                 return true;
             }
-            code = code_;
         }
+        // No era's year format matches: no era name here.
         text_ = start;
         f_ = saved;
-        return fail(code);
+        return fail(kRange);
     }
 
     gl_locale &loc_;

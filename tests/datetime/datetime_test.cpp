@@ -8,6 +8,7 @@
 #include <random>
 #include <string>
 
+#include "datetime/date.h"
 #include "dt_support.h"
 #include "tarnwick/date.h"
 #include "tarnwick/tcb.h"
@@ -380,6 +381,45 @@ TEST_F(DatetimeValues, ClockCacheAdvancesAndBreaksDownAgain) {
     const time_t t = 951782400;
     ASSERT_EQ(zdx_localtime(&t, &parts), &parts);
     EXPECT_EQ(parts.tm_mday, 29);
+}
+
+TEST_F(DatetimeValues, DbtodayShiftsNowAndToday) {
+    ASSERT_EQ(rdtsetcurr(nullptr), 0);
+    install_.env.set("DBTODAY", "2001-02-03 04:05:06");
+    tdt::set_clock_reader(&fake_clock);
+    fake_seconds = 1780662896;  // 2026-06-05 12:34:56 UTC
+    fake_micros = 0;
+    datetime_t now{};
+    now.qual = kYTS;
+    ASSERT_EQ(dtcurrent(&now), 0);
+    EXPECT_EQ(text(now), "2001-02-03 04:05:06");
+    // The offset was fixed when DBTODAY was read; the clock moves on.
+    fake_seconds += 86400 + 10;
+    ASSERT_EQ(dtcurrent(&now), 0);
+    EXPECT_EQ(text(now), "2001-02-04 04:05:16");
+    int32_t today = 0;
+    rtoday(&today);
+    EXPECT_EQ(today, 36925);  // 4 February 2001
+    const int32_t fixed = 40000;
+    rsettoday(&fixed);
+    rtoday(&today);
+    EXPECT_EQ(today, fixed) << "rsettoday wins over DBTODAY";
+}
+
+TEST_F(DatetimeValues, UnusableDbtodayIsIgnored) {
+    ASSERT_EQ(rdtsetcurr(nullptr), 0);
+    install_.env.set("DBTODAY", "2001-02-30 04:05:06");
+    tdt::set_clock_reader(&fake_clock);
+    fake_seconds = 1780662896;
+    datetime_t now{};
+    now.qual = kYTS;
+    ASSERT_EQ(dtcurrent(&now), 0);
+    EXPECT_EQ(text(now), "2026-06-05 12:34:56");
+    tdt::set_clock([]() noexcept -> std::time_t { return static_cast<std::time_t>(fake_seconds); });
+    int32_t today = 0;
+    rtoday(&today);
+    tdt::set_clock(nullptr);
+    EXPECT_EQ(today, 46177);
 }
 
 TEST_F(DatetimeValues, FieldCheckOfOutsideValues) {

@@ -20,6 +20,7 @@
 #pragma once
 
 #include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <ctime>
 #include <string_view>
@@ -255,7 +256,16 @@ DateStatus read_formatted_date(const char *text, const char *format,
                                const DateSettings &settings, char century,
                                std::int32_t &date) noexcept;
 
+// The fields of date as the active settings write it, read back without
+// conversion (an era year as written, negative where the era form marks it
+// so): rgetglsdate.
+DateStatus written_fields(std::int32_t date, const DateSettings &settings,
+                          ScannedDate &fields) noexcept;
+
 // ---- Writing -------------------------------------------------------------------------
+
+// The room rdatestr and rfmtdate write into.
+inline constexpr int kDateTextSize = 1024;
 
 // Writes date through a date format made only of %d, %m, %y, %Y, %iy, %iY
 // and literal ASCII characters, with its terminator, into out[0..size).
@@ -264,8 +274,9 @@ DateStatus read_formatted_date(const char *text, const char *format,
 // locale engine then writes it or reports why it cannot.
 int write_numeric_date(std::int32_t date, const char *format, char *out, int size) noexcept;
 
-// dtofmtasc under explicit settings. out receives an empty text on failure
-// when size allows.
+// dtofmtasc under explicit settings (the numeric writer first, then the
+// locale formatter). out receives an empty text on failure when size
+// allows.
 DateStatus write_formatted_date(std::int32_t date, const char *format,
                                 const DateSettings &settings, char *out, int size) noexcept;
 
@@ -278,6 +289,18 @@ DateStatus write_date(std::int32_t date, const DateSettings &settings, char *out
 // The library error of a failure code of the locale time formatter or
 // parser.
 DateStatus status_from_locale_code(int code) noexcept;
+
+// zdx_gl_format_date: date through format (null: the active date format)
+// into out. 0, or the time formatter's failure code (22 no format, 9 a date
+// out of range).
+int format_date_for_locale(char *out, int size, std::int32_t date, const char *format,
+                           const DateSettings &settings) noexcept;
+
+// zdx_gl_convert_date: text through format, or through the active settings
+// when format is null. 0 with date stored, or a time parser failure code
+// (37, 40, 41 for a day, month or year the DATE refuses; 9 otherwise).
+int convert_date_for_locale(std::int32_t &date, const char *text, const char *format,
+                            const DateSettings &settings, char century) noexcept;
 
 // ---- Masks ---------------------------------------------------------------------------
 
@@ -297,6 +320,50 @@ struct MaskInfo {
 // from settings when they are in DBDATE style.
 std::size_t convert_mask(std::string_view mask, const DateSettings &settings, MaskInfo &info,
                          char *out) noexcept;
+
+// rfmtdate under explicit settings: a blank mask writes nothing.
+DateStatus write_with_mask(std::int32_t date, std::string_view mask, const DateSettings &settings,
+                           char *out, int size) noexcept;
+
+// rdefmtdate under explicit settings: the mask gives the field order and era
+// kind (it must hold a day, a month and a year); the text is read leniently.
+// date is written only on success (or left alone for a blank text under
+// DHL_RDEFMTDATE).
+DateStatus read_with_mask(std::string_view text, std::string_view mask,
+                          const DateSettings &settings, char century,
+                          std::int32_t &date) noexcept;
+
+// The byte offset at which sub first occurs in text starting at a character
+// of the locale (null: the default), or -1.
+std::ptrdiff_t find_substring(gl_locale *loc, std::string_view text,
+                              std::string_view sub) noexcept;
+
+// ---- Name tables ---------------------------------------------------------------------
+
+inline constexpr int kNoCatalogFile = -1227;  // the message file cannot be opened
+inline constexpr int kMessageCut = -1232;     // the text was longer than the buffer
+
+// The weekday and month names of the message catalogs (for DATETIME masks);
+// each entry points into the loaded message text.
+struct NameTables {
+    const char *weekdays[7];  // Sunday first
+    const char *months[12];
+    const char *long_months[12];
+};
+
+// A message lookup: message number into buf (size bytes with the
+// terminator), its whole length into *length; 0, kMessageCut when the text
+// was cut, or the catalog's error.
+using MessageReader = int (*)(int number, char *buf, int size, int *length) noexcept;
+// Replaces the message lookup (null: the library's own) and forgets loaded
+// tables. Process-wide; for use before concurrent use.
+void set_message_reader(MessageReader read) noexcept;
+
+// _initmdarray: loads the tables once: 0, the catalog's error, or
+// TW_E_DATETEXT when a message holds too few names.
+int load_name_tables() noexcept;
+// The loaded tables, or null.
+const NameTables *name_tables() noexcept;
 
 // ---- DBDATE --------------------------------------------------------------------------
 

@@ -5,7 +5,6 @@
 
 #include "base/tcb.h"
 #include "datetime/date.h"
-#include "datetime/dtvalue.h"
 #include "tarnwick/env.h"
 
 namespace tarnwick::datetime {
@@ -16,10 +15,9 @@ std::time_t system_clock_seconds() noexcept {
 }
 
 // Process-wide seams, set before concurrent use (tests fix the clock; the
-// DBTODAY reader is the DATETIME family's, named here so that a static
-// link always carries it).
+// DATETIME family installs the DBTODAY reader).
 std::atomic<ClockFn> clock_fn{&system_clock_seconds};
-std::atomic<DbtodayReader> dbtoday_reader{&dbtoday_date};
+std::atomic<DbtodayReader> dbtoday_reader{nullptr};
 
 constexpr std::time_t kQuarterSeconds = 900;
 

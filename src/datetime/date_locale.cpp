@@ -111,11 +111,82 @@ DateStatus write_formatted_date(std::int32_t date, const char *format,
     } else {
         fill_time_record(c, tm);
     }
+    if (write_numeric_date(date, format, out, size) >= 0) return DateStatus::kOk;
     gl_locale *loc = resolve(settings.locale);
     loc->error = 0;
     if (gl_mbsftime(loc, out, size, format, tm) > 0) return DateStatus::kOk;
     if (out != nullptr && size > 0) out[0] = '\0';
     return status_from_locale_code(loc->error);
+}
+
+namespace {
+
+// The time parser's code for a failure of the DATE reader.
+int code_of_status(DateStatus s) {
+    switch (s) {
+        case DateStatus::kNoMemory:
+            return GL_TM_E_NOMEM;
+        case DateStatus::kBadDay:
+            return GL_TM_E_NODAY;
+        case DateStatus::kBadMonth:
+            return GL_TM_E_NOMONTH;
+        case DateStatus::kBadYear:
+            return GL_TM_E_NOYEAR;
+        default:
+            // The other readers' numbers (-1207: field too long) cannot
+            // come from a DATE text.
+            return GL_TM_E_RANGE;
+    }
+}
+
+}  // namespace
+
+int format_date_for_locale(char *out, int size, std::int32_t date, const char *format,
+                           const DateSettings &settings) noexcept {
+    if (out != nullptr && size > 0) out[0] = '\0';
+    if (format == nullptr) format = settings.format;
+    if (format == nullptr) return GL_TM_E_DIRECTIVE;
+    CivilDate c{};
+    if (mdy_from_date(date, c) != DateStatus::kOk) return GL_TM_E_RANGE;
+    if (out == nullptr || size <= 0) return GL_TM_E_NOROOM;
+    if (write_numeric_date(date, format, out, size) >= 0) return 0;
+    int tm[GL_TM_FIELDS] = {};
+    if (date == kNullDate) {
+        tm[GL_TM_MON] = -1;
+        tm[GL_TM_YEAR] = -1900;
+    } else {
+        fill_time_record(c, tm);
+    }
+    gl_locale *loc = resolve(settings.locale);
+    loc->error = 0;
+    if (gl_mbsftime(loc, out, size, format, tm) >= 1) return 0;
+    if (size > 0) out[0] = '\0';
+    return loc->error != 0 ? loc->error : GL_TM_E_RANGE;
+}
+
+int convert_date_for_locale(std::int32_t &date, const char *text, const char *format,
+                            const DateSettings &settings, char century) noexcept {
+    if (text == nullptr) return GL_TM_E_RANGE;
+    std::int32_t value = kNullDate;
+    if (format == nullptr) {
+        const DateStatus s = read_date(text, settings, century, value);
+        if (s != DateStatus::kOk) return code_of_status(s);
+        date = value;
+        return 0;
+    }
+    gl_locale *loc = resolve(settings.locale);
+    loc->error = 0;
+    int tm[GL_TM_FIELDS] = {};
+    tm[GL_TM_MDAY] = 1;
+    const char *end = gl_mbsptime(loc, text, format, tm, century != 0 ? century : 'R');
+    if (end == nullptr) return loc->error != 0 ? loc->error : GL_TM_E_RANGE;
+    while (is_space(*end)) ++end;
+    if (*end != '\0') return GL_TM_E_RANGE;
+    const DateStatus s =
+        date_from_mdy(tm[GL_TM_MON] + 1, tm[GL_TM_MDAY], tm[GL_TM_YEAR] + 1900, value);
+    if (s != DateStatus::kOk) return code_of_status(s);
+    date = value;
+    return 0;
 }
 
 }  // namespace tarnwick::datetime

@@ -1,5 +1,6 @@
 // DATE masks: the caller's mm/dd/yyyy-style masks turned into locale
 // formats, with their field order and era kind.
+#include <cstdlib>
 #include <cstring>
 
 #include "datetime/date.h"
@@ -155,6 +156,98 @@ std::size_t convert_mask(std::string_view mask, const DateSettings &settings, Ma
             break;
     }
     return o.finish();
+}
+
+namespace {
+
+bool blank(std::string_view text) {
+    for (char c : text) {
+        if (!is_ascii_space(c)) return false;
+    }
+    return true;
+}
+
+bool is_permutation(const int order[3]) {
+    bool seen[4] = {false, false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        if (order[i] < kFieldDay || order[i] > kFieldYear || seen[order[i]]) return false;
+        seen[order[i]] = true;
+    }
+    return true;
+}
+
+DateStatus empty_field_error(int kind) {
+    return kind == kFieldDay     ? DateStatus::kBadDay
+           : kind == kFieldMonth ? DateStatus::kBadMonth
+                                 : DateStatus::kBadYear;
+}
+
+// "-" and "/" separate fields and blanks do not count: a first or second
+// field with nothing in it is refused with the error of its kind.
+DateStatus check_empty_fields(std::string_view text, const int order[3]) {
+    int field = 0;
+    bool content = false;
+    for (char c : text) {
+        if (c == '-' || c == '/') {
+            if (!content) return empty_field_error(order[field]);
+            if (++field == 2) break;
+            content = false;
+        } else if (c != ' ' && c != '\t') {
+            content = true;
+        }
+    }
+    return DateStatus::kOk;
+}
+
+}  // namespace
+
+DateStatus write_with_mask(std::int32_t date, std::string_view mask, const DateSettings &settings,
+                           char *out, int size) noexcept {
+    if (blank(mask)) return DateStatus::kOk;
+    MaskInfo info;
+    const std::size_t len = convert_mask(mask, settings, info, nullptr);
+    char local[512];
+    char *format = local;
+    if (len >= sizeof local) {
+        format = static_cast<char *>(std::malloc(len + 1));
+        if (format == nullptr) return DateStatus::kNoMemory;
+    }
+    (void)convert_mask(mask, settings, info, format);
+    const DateStatus s = write_formatted_date(date, format, settings, out, size);
+    if (format != local) std::free(format);
+    return s;
+}
+
+DateStatus read_with_mask(std::string_view text, std::string_view mask,
+                          const DateSettings &settings, char century,
+                          std::int32_t &date) noexcept {
+    MaskInfo info;
+    (void)convert_mask(mask, settings, info, nullptr);
+    if (!info.has_day || !info.has_month || !info.has_year || !is_permutation(info.order)) {
+        return DateStatus::kBadFormat;
+    }
+    if (DateStatus s = check_empty_fields(text, info.order); s != DateStatus::kOk) return s;
+    if (info.era_kind == 0 && settings.gregorian &&
+        read_numeric_date(text, info.order, ReadMode::kLenient, century, date) ==
+            DateStatus::kOk) {
+        return DateStatus::kOk;
+    }
+    return scan_date(text, info.order, info.era_kind, ReadMode::kLenient, settings, century, date);
+}
+
+std::ptrdiff_t find_substring(gl_locale *loc, std::string_view text,
+                              std::string_view sub) noexcept {
+    const LocaleText chars(loc);
+    const char *p = text.data();
+    const char *end = p + text.size();
+    for (;;) {
+        if (static_cast<std::size_t>(end - p) >= sub.size() &&
+            std::memcmp(p, sub.data(), sub.size()) == 0) {
+            return p - text.data();
+        }
+        if (p >= end) return -1;
+        p += chars.char_len(p, end);
+    }
 }
 
 }  // namespace tarnwick::datetime

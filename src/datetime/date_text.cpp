@@ -472,6 +472,68 @@ DateStatus read_date(const char *text, const DateSettings &settings, char centur
                      date);
 }
 
+namespace {
+
+// The field order a locale format writes, for reading its output back.
+void order_of_format(const char *format, int order[3]) {
+    int n = 0;
+    bool seen[4] = {false, false, false, false};
+    auto add = [&](int kind) {
+        if (n < 3 && !seen[kind]) {
+            seen[kind] = true;
+            order[n++] = kind;
+        }
+    };
+    for (const char *f = format; *f != '\0'; ++f) {
+        if (*f != '%' || f[1] == '\0') continue;
+        ++f;
+        while (*f != '\0' && std::strchr("-0+ '.123456789", *f) != nullptr) ++f;
+        if (*f == 'E' || *f == 'O' || *f == 'i') ++f;
+        switch (*f) {
+            case 'd':
+            case 'e':
+                add(kFieldDay);
+                break;
+            case 'm':
+            case 'b':
+            case 'B':
+            case 'h':
+                add(kFieldMonth);
+                break;
+            case 'y':
+            case 'Y':
+                add(kFieldYear);
+                break;
+            case 'D':
+                add(kFieldMonth);
+                add(kFieldDay);
+                add(kFieldYear);
+                break;
+            default:
+                break;
+        }
+        if (*f == '\0') break;
+    }
+    for (int kind = kFieldDay; kind <= kFieldYear && n < 3; ++kind) add(kind);
+}
+
+}  // namespace
+
+DateStatus written_fields(std::int32_t date, const DateSettings &settings,
+                          ScannedDate &fields) noexcept {
+    char text[kDateTextSize];
+    if (DateStatus s = write_date(date, settings, text, sizeof text); s != DateStatus::kOk) {
+        return s;
+    }
+    int order[3] = {settings.order[0], settings.order[1], settings.order[2]};
+    int era_kind = settings.era_kind;
+    if (settings.dbdate_style == 0) {
+        order_of_format(settings.format, order);
+        era_kind = std::strstr(settings.format, "%E") != nullptr ? 3 : 0;
+    }
+    return scan_date_fields(text, order, era_kind, ReadMode::kStrict, settings, fields);
+}
+
 // ---- Writing -------------------------------------------------------------------------
 
 int write_numeric_date(std::int32_t date, const char *format, char *out, int size) noexcept {
@@ -531,7 +593,6 @@ DateStatus write_date(std::int32_t date, const DateSettings &settings, char *out
         if (out != nullptr && size > 0) out[0] = '\0';
         return DateStatus::kBadFormat;
     }
-    if (write_numeric_date(date, settings.format, out, size) >= 0) return DateStatus::kOk;
     return write_formatted_date(date, settings.format, settings, out, size);
 }
 

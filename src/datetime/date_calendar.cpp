@@ -5,6 +5,7 @@
 
 #include "base/tcb.h"
 #include "datetime/date.h"
+#include "datetime/dtvalue.h"
 #include "tarnwick/env.h"
 
 namespace tarnwick::datetime {
@@ -15,9 +16,10 @@ std::time_t system_clock_seconds() noexcept {
 }
 
 // Process-wide seams, set before concurrent use (tests fix the clock; the
-// DATETIME family installs the DBTODAY reader).
+// DBTODAY reader is the DATETIME family's, named here so that a static
+// link always carries it).
 std::atomic<ClockFn> clock_fn{&system_clock_seconds};
-std::atomic<DbtodayReader> dbtoday_reader{nullptr};
+std::atomic<DbtodayReader> dbtoday_reader{&dbtoday_date};
 
 constexpr std::time_t kQuarterSeconds = 900;
 

@@ -85,9 +85,16 @@ void put_layout(Sink &out, const char *layout, const Amount &a, const LcString *
             case 'G':
                 if (sign != nullptr) out.text(*sign);
                 break;
-            default:  // 'B'
-                if (!(e[1] == 'V' && a.value_starts_blank)) out.ascii(' ');
+            default: {  // 'B'
+                // It separates the symbol from its neighbour: with no symbol
+                // written it goes too.
+                const bool by_symbol = e[1] == 'S' || (e != layout && e[-1] == 'S');
+                const bool no_symbol = a.symbol == nullptr || a.symbol->len_chars == 0;
+                if (!(e[1] == 'V' && a.value_starts_blank) && !(by_symbol && no_symbol)) {
+                    out.ascii(' ');
+                }
                 break;
+            }
         }
     }
 }

@@ -91,6 +91,10 @@ TARNWICK_API int dectolong(const decimal_t *d, int32_t *out) TARNWICK_NOEXCEPT;
 TARNWICK_API int deccvdbl(double value, decimal_t *out) TARNWICK_NOEXCEPT;
 TARNWICK_API int deccvflt(double value, decimal_t *out) TARNWICK_NOEXCEPT;
 TARNWICK_API int deccvfd(double value, decimal_t *out, int ndigits) TARNWICK_NOEXCEPT;
+/* The value read back from its locale number text by rstod; NULL gives the
+ * NULL double (eight 0xFF bytes) or float (four). 0 or the reader's error. */
+TARNWICK_API int dectodbl(const decimal_t *d, double *out) TARNWICK_NOEXCEPT;
+TARNWICK_API int dectoflt(const decimal_t *d, float *out) TARNWICK_NOEXCEPT;
 /* Nonzero when ZDX_USE_PREC_16 is "1" (read once per thread). */
 TARNWICK_API int get_useprec16(void) TARNWICK_NOEXCEPT;
 
@@ -154,8 +158,22 @@ TARNWICK_API int decxtoi(const char *text, uint32_t *out) TARNWICK_NOEXCEPT;
  * G), 2 integer (b d i o q u x X), 0 none or another, -1 more than one. */
 TARNWICK_API int get_num_fmt_type(const char *fmt) TARNWICK_NOEXCEPT;
 /* 1 when the thousands separators of text stand where the locale's grouping
- * puts them, else 0. */
+ * puts them, else 0. Trailing blanks and an exponent are no part of the
+ * last group. */
 TARNWICK_API int chk_if_thous_sep_valid(const char *text) TARNWICK_NOEXCEPT;
+/* Reads text into out: without a format as deccvasc, else by the locale
+ * number reader (gl_mbspnum) under a format of one floating or integer
+ * conversion. 0, or -1 with the client locale's error code set (9 the
+ * conversion failed, 22 the format is not one numeric conversion, or the
+ * reader's own). */
+TARNWICK_API int zdx_gl_convert_number(decimal_t *out, const char *text,
+                                       const char *fmt) TARNWICK_NOEXCEPT;
+/* Writes d into out (size bytes, terminated): without a format as dectoasc
+ * with the places the value needs and trailing blanks removed, else by the
+ * locale number formatter (gl_mbsfnum) as a double or an int. 0, or -1 with
+ * the client locale's error code set (9, or the formatter's own). */
+TARNWICK_API int zdx_gl_format_number(char *out, int size, const decimal_t *d,
+                                      const char *fmt) TARNWICK_NOEXCEPT;
 
 /* ---- Arithmetic ----
  * r may be x or y. NULL on either side gives NULL and 0. Sums keep a

@@ -189,6 +189,9 @@ const NumericConventions *text_conventions(int *status) noexcept;
 // deccvfd: NaN / infinity kNotFinite, the NULL double NULL, digits
 // significant digits correctly rounded.
 DecStatus decimal_from_double(double value, int digits, decimal_t &out) noexcept;
+// dectodbl: the value as locale number text read back by rstod. NULL gives
+// the NULL double (eight 0xFF bytes). 0 or the reader's error.
+int decimal_to_double(const decimal_t &d, double &out) noexcept;
 // ZDX_USE_PREC_16 is "1" (read once per thread).
 bool use_prec16() noexcept;
 

@@ -9,7 +9,6 @@
 
 #include "base/tcb.h"
 #include "tarnwick/decimal.h"
-#include "tarnwick/gls_mb.h"
 #include "types/decimal.h"
 
 namespace {
@@ -286,43 +285,6 @@ int decxtoi(const char *text, uint32_t *out) noexcept {
     if (*text != '\0' && *text != '\n') return -1;
     *out = value;
     return 0;
-}
-
-int get_num_fmt_type(const char *fmt) noexcept {
-    if (fmt == nullptr) return 0;
-    gl_locale_t *loc = zdx_get_gl_locale_thread();
-    int type = 0;
-    bool found = false;
-    const char *p = fmt;
-    while (*p != '\0') {
-        if (*p != '%') {
-            const int n = gl_full_mblen(loc, p, 4);
-            p += n > 0 ? n : 1;
-            continue;
-        }
-        if (p[1] == '%') {
-            p += 2;
-            continue;
-        }
-        if (found) return -1;
-        found = true;
-        ++p;
-        while (*p == ' ' || *p == '#' || *p == '\'' || *p == '+' || *p == '-') ++p;
-        while (*p >= '0' && *p <= '9') ++p;
-        if (*p == '.') {
-            ++p;
-            while (*p >= '0' && *p <= '9') ++p;
-        }
-        if (*p == '\0') break;
-        if (std::strchr("eEfgG", *p) != nullptr) {
-            type = 1;
-        } else if (std::strchr("bdioquxX", *p) != nullptr) {
-            type = 2;
-        }
-        const int n = gl_full_mblen(loc, p, 4);
-        p += n > 0 ? n : 1;
-    }
-    return type;
 }
 
 int chk_if_thous_sep_valid(const char *text) noexcept {

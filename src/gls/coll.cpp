@@ -122,31 +122,65 @@ class SingleByteSource {
     const unsigned char *end_;
 };
 
+// Multibyte text: characters of one byte (a root key of the character
+// table that continues no longer key) take the short way; others walk the
+// table.
 class MultibyteSource {
   public:
     MultibyteSource(const Context &x, const char *s, long len) noexcept
-        : x_(x), text_(mb::text_of(s, len)) {}
+        : x_(x),
+          p_(reinterpret_cast<const unsigned char *>(s)),
+          end_(len < 0 ? nullptr : p_ + len),
+          chars_(*x.loc.ctype->chars),
+          one_byte_end_(chars_.shortest_key == 1) {}
     int next(Unit &u) noexcept {
-        if (text_.done(x_.loc)) return 0;
-        const unsigned char *start = text_.pos;
+        if (at_end()) return 0;
+        const unsigned b = *p_;
+        if (chars_.root.flags[b] == kCkEnds) {
+            ++p_;
+            u = Unit{b, (x_.rows.root.flags[b] & kCkEnds) != 0 ? x_.row_of_byte(b) : kNoRow};
+            return 1;
+        }
+        const unsigned char *start = p_;
         gl_wchar_t v = 0;
-        const int n = text_.next(x_.loc, v);
+        const int n = mb::walk(chars_, p_, room(), v, nullptr);
         if (n < 0) return -kBadChar;
+        p_ += n;
         const unsigned char *item = find_key(x_.rows, start, static_cast<std::size_t>(n));
         u = Unit{v, item != nullptr ? item_u16(item) : kNoRow};
         return 1;
     }
     int check_rest() noexcept {
-        while (!text_.done(x_.loc)) {
+        while (!at_end()) {
+            if (chars_.root.flags[*p_] == kCkEnds) {
+                ++p_;
+                continue;
+            }
             gl_wchar_t v = 0;
-            if (text_.next(x_.loc, v) < 0) return kBadChar;
+            const int n = mb::walk(chars_, p_, room(), v, nullptr);
+            if (n < 0) return kBadChar;
+            p_ += n;
         }
         return 0;
     }
 
   private:
+    bool at_end() const noexcept {
+        if (end_ != nullptr) return p_ >= end_;
+        return one_byte_end_ ? *p_ == 0 : mb::at_terminator(x_.loc, p_);
+    }
+    // Bytes the next character may use (terminated text: up to a zero byte
+    // when the terminator is one byte).
+    std::size_t room() const noexcept {
+        if (end_ != nullptr) return static_cast<std::size_t>(end_ - p_);
+        return mb::terminated_room(x_.loc, p_);
+    }
+
     const Context &x_;
-    mb::MbText text_;
+    const unsigned char *p_;
+    const unsigned char *end_;
+    const CkTable &chars_;
+    bool one_byte_end_;
 };
 
 class WideSource {
@@ -278,11 +312,21 @@ class Text {
 
 // ---- The pass procedure ----------------------------------------------------------------
 
-struct Weight {
-    unsigned value;  // weight AND 0x3FFF; 0 at the end
-    bool by_code;
-    gl_wchar_t code;
-};
+// A weight as read, packed so that comparing two is one comparison: the
+// value (weight AND 0x3FFF; 0 at the end) in bits 32..45, bit 46 set when
+// the weight orders by code, and then the character's code in the low word
+// (else 0).
+using Weight = std::uint64_t;
+inline constexpr Weight kEnd = 0;
+inline constexpr Weight kByCodeBit = Weight{1} << 46;
+
+inline Weight make_weight(unsigned w, gl_wchar_t code) noexcept {
+    const Weight v = Weight{w & kValueMask} << 32;
+    return (w & kCollByCode) != 0 ? v | kByCodeBit | code : v;
+}
+inline unsigned value_of(Weight w) noexcept {
+    return static_cast<unsigned>(w >> 32) & kValueMask;
+}
 
 struct Reader {
     long pos;
@@ -305,16 +349,16 @@ inline Weight next_weight(const Context &x, const std::uint16_t *weights, T &tex
                 const unsigned w = weights[row];
                 // Expansions do not nest; a reference inside one is ignored.
                 if ((w & kCollExpansionRef) != 0 || (w & kValueMask) <= 1) continue;
-                return Weight{w & kValueMask, (w & kCollByCode) != 0, wc};
+                return make_weight(w, wc);
             }
         }
         if (r.dir > 0) {
-            if (!text.have(static_cast<std::size_t>(r.pos))) return Weight{0, false, 0};
+            if (!text.have(static_cast<std::size_t>(r.pos))) return kEnd;
         } else if (r.pos < 0) {
-            return Weight{0, false, 0};
+            return kEnd;
         }
         const Unit &u = text[static_cast<std::size_t>(r.pos)];
-        if (u.row == kNoRow) return Weight{0, false, 0};
+        if (u.row == kNoRow) return kEnd;
         r.pos += r.dir;
         const unsigned w = weights[u.row];
         if constexpr (kExpansions) {
@@ -327,20 +371,18 @@ inline Weight next_weight(const Context &x, const std::uint16_t *weights, T &tex
         }
         const unsigned v = w & kValueMask;
         if (v == 1) continue;
-        return Weight{v, v != 0 && (w & kCollByCode) != 0, u.code};
+        return v == 0 ? kEnd : make_weight(w, u.code);
     }
 }
 
-inline int order(const Weight &a, const Weight &b) noexcept {
-    if (a.value != b.value) return a.value < b.value ? -1 : 1;
-    if (a.by_code && b.by_code && a.code != b.code) return a.code < b.code ? -1 : 1;
-    return 0;
+inline int order(Weight a, Weight b) noexcept {
+    return (a > b) - (a < b);
 }
 
 template <bool kExpansions, class T>
-int compare_texts(gl_locale &loc, const Context &x, T &a, T &b) noexcept {
+int compare_texts(gl_locale &loc, const Context &x, T &a, T &b, int first_pass) noexcept {
     int result = 0;
-    for (int pass = 0; pass < x.c.pass_count && result == 0; ++pass) {
+    for (int pass = first_pass; pass < x.c.pass_count && result == 0; ++pass) {
         const std::uint16_t *weights = x.pass_weights(pass);
         Reader ra{0, 1};
         Reader rb{0, 1};
@@ -354,7 +396,7 @@ int compare_texts(gl_locale &loc, const Context &x, T &a, T &b) noexcept {
             const Weight wa = next_weight<kExpansions>(x, weights, a, ra);
             const Weight wb = next_weight<kExpansions>(x, weights, b, rb);
             result = order(wa, wb);
-            if (result != 0 || wa.value == 0) break;
+            if (result != 0 || wa == kEnd) break;
         }
     }
     int error = a.finish();
@@ -367,21 +409,95 @@ int compare_texts(gl_locale &loc, const Context &x, T &a, T &b) noexcept {
 }
 
 template <bool kExpansions, bool kElements, class Source>
-int compare_sources(gl_locale &loc, const Context &x, Source a, Source b) noexcept {
+int compare_sources(gl_locale &loc, const Context &x, Source a, Source b,
+                    int first_pass = 0) noexcept {
     Text<Source, kElements> ta(x, a);
     Text<Source, kElements> tb(x, b);
-    return compare_texts<kExpansions>(loc, x, ta, tb);
+    return compare_texts<kExpansions>(loc, x, ta, tb, first_pass);
 }
 
 template <class Source>
-int compare_general(gl_locale &loc, const Context &x, Source a, Source b) noexcept {
+int compare_general(gl_locale &loc, const Context &x, Source a, Source b,
+                    int first_pass = 0) noexcept {
     const bool expansions = x.c.expansion_count > 0;
     if (x.c.element_count > 0) {
-        return expansions ? compare_sources<true, true>(loc, x, a, b)
-                          : compare_sources<false, true>(loc, x, a, b);
+        return expansions ? compare_sources<true, true>(loc, x, a, b, first_pass)
+                          : compare_sources<false, true>(loc, x, a, b, first_pass);
     }
-    return expansions ? compare_sources<true, false>(loc, x, a, b)
-                      : compare_sources<false, false>(loc, x, a, b);
+    return expansions ? compare_sources<true, false>(loc, x, a, b, first_pass)
+                      : compare_sources<false, false>(loc, x, a, b, first_pass);
+}
+
+// The first pass read straight from the sources, without units: most
+// comparisons end in it. Needs no elements and a forward first pass.
+template <class Source>
+struct DirectReader {
+    Source source;
+    const gl_wchar_t *expansion = nullptr;
+    int expansion_left = 0;
+    int error = 0;
+
+    template <bool kExpansions>
+    Weight next(const Context &x, const std::uint16_t *weights) noexcept {
+        for (;;) {
+            if constexpr (kExpansions) {
+                if (expansion_left > 0) {
+                    const gl_wchar_t wc = *expansion++;
+                    --expansion_left;
+                    const std::uint32_t row = x.row_of_code(wc);
+                    if (row == kNoRow) continue;
+                    const unsigned w = weights[row];
+                    if ((w & kCollExpansionRef) != 0 || (w & kValueMask) <= 1) continue;
+                    return make_weight(w, wc);
+                }
+            }
+            Unit u;
+            const int r = source.next(u);
+            if (r <= 0 || u.row == kNoRow) {
+                if (r < 0) error = -r;
+                return kEnd;
+            }
+            const unsigned w = weights[u.row];
+            if constexpr (kExpansions) {
+                if ((w & kCollExpansionRef) != 0) {
+                    const CollSequence &e = x.c.expansions[w & kValueMask];
+                    expansion = e.chars;
+                    expansion_left = e.length;
+                    continue;
+                }
+            }
+            const unsigned v = w & kValueMask;
+            if (v == 1) continue;
+            return v == 0 ? kEnd : make_weight(w, u.code);
+        }
+    }
+};
+
+// The first pass; when it decides, the result (with the rest of both strings
+// checked), else the general comparison of the other passes.
+template <bool kExpansions, class Source>
+int compare_first_pass(gl_locale &loc, const Context &x, Source a, Source b) noexcept {
+    DirectReader<Source> ra{a};
+    DirectReader<Source> rb{b};
+    const std::uint16_t *weights = x.pass_weights(0);
+    int result = 0;
+    for (;;) {
+        const Weight wa = ra.template next<kExpansions>(x, weights);
+        const Weight wb = rb.template next<kExpansions>(x, weights);
+        result = order(wa, wb);
+        if (result != 0 || wa == kEnd) break;
+    }
+    int error = ra.error != 0 ? ra.error : rb.error;
+    if (result == 0 && error == 0) {
+        return compare_sources<kExpansions, false>(loc, x, a, b, 1);
+    }
+    if (error == 0) error = ra.source.check_rest();
+    if (error == 0) error = rb.source.check_rest();
+    if (error != 0) {
+        mb::fail(loc, error);
+        return 0;
+    }
+    return result;
 }
 
 // ---- Code order ----------------------------------------------------------------------------
@@ -389,7 +505,7 @@ int compare_general(gl_locale &loc, const Context &x, Source a, Source b) noexce
 // Characters of an input by value, without rows.
 class CharReader {
   public:
-    CharReader(const gl_locale &loc, Input in) noexcept
+    CharReader(const gl_locale &loc, const Input &in) noexcept
         : loc_(loc),
           wide_(in.wide),
           wide_end_(in.wide != nullptr && in.len >= 0 ? in.wide + in.len : nullptr),
@@ -434,9 +550,12 @@ class KeyOut {
     // values beyond the digits are clamped to the largest they hold.
     void digits(std::uint64_t value, int digits) noexcept {
         value = std::min(value, kPow254[digits] - 1);
-        for (int d = digits - 1; d >= 0; --d) {
-            put(static_cast<unsigned char>(value / kPow254[d] % 254 + 2));
+        unsigned char d[5];
+        for (int i = digits - 1; i >= 0; --i) {
+            d[i] = static_cast<unsigned char>(value % 254 + 2);
+            value /= 254;
         }
+        for (int i = 0; i < digits; ++i) put(d[i]);
     }
     long length() const noexcept { return n_; }
     void end() noexcept {
@@ -470,9 +589,9 @@ long write_key(gl_locale &loc, const Context &x, T &text, KeyOut &out) noexcept 
         Reader r = forward ? Reader{0, 1} : Reader{static_cast<long>(text.size()) - 1, -1};
         for (;;) {
             const Weight w = next_weight<kExpansions>(x, weights, text, r);
-            if (w.value == 0) break;
-            out.digits(w.value - 2, weight_digits);
-            if (w.by_code) out.digits(w.code, digits_of_code);
+            if (w == kEnd) break;
+            out.digits(value_of(w) - 2, weight_digits);
+            if ((w & kByCodeBit) != 0) out.digits(static_cast<gl_wchar_t>(w), digits_of_code);
         }
     }
     out.end();
@@ -491,7 +610,7 @@ long key_of_source(gl_locale &loc, const Context &x, Source s, KeyOut &out) noex
 }
 
 // Key of code order (null COLLATE): every character's code.
-long code_key(gl_locale &loc, Input s, KeyOut &out) noexcept {
+long code_key(gl_locale &loc, const Input &s, KeyOut &out) noexcept {
     const int digits = code_digits(loc);
     CharReader reader(loc, s);
     gl_wchar_t wc = 0;
@@ -530,7 +649,14 @@ unsigned features_of(const gl_locale &loc) noexcept {
     return f;
 }
 
-int compare_code_order(gl_locale &loc, Input a, Input b, long max_chars) noexcept {
+namespace {
+// The same from the flags that loading derives.
+unsigned loaded_features(const gl_locale &loc) noexcept {
+    return loc.flags & kAllFeatures;
+}
+}  // namespace
+
+int compare_code_order(gl_locale &loc, const Input &a, const Input &b, long max_chars) noexcept {
     CharReader ra(loc, a);
     CharReader rb(loc, b);
     int result = 0;
@@ -562,30 +688,115 @@ int compare_code_order(gl_locale &loc, Input a, Input b, long max_chars) noexcep
     return result;
 }
 
-int compare(gl_locale &loc, Input a, Input b) noexcept {
+namespace {
+
+// Steps a and b (multibyte text; lengths -1 for terminated) past their
+// longest common prefix of whole characters. Sound when every pass reads
+// forwards and there are no elements: equal characters give equal weights,
+// so the passes compare as the rests compare. False when a character of the
+// prefix has no row: the reading of both strings ends there, so they are
+// equal in every pass. Stops early (the machinery takes over) on anything
+// unusual: bytes that are no character, a terminator of several bytes.
+bool skip_common_prefix(const Context &x, const char *&a, long &alen, const char *&b,
+                        long &blen) noexcept {
+    auto *pa = reinterpret_cast<const unsigned char *>(a);
+    auto *pb = reinterpret_cast<const unsigned char *>(b);
+    bool rows_end = false;
+    if (x.single_byte) {
+        if (alen < 0) {
+            while (*pa != 0 && *pa == *pb) ++pa, ++pb;
+        } else {
+            const long n = std::min(alen, blen);
+            long i = 0;
+            while (i < n && pa[i] == pb[i]) ++i;
+            pa += i;
+            pb += i;
+        }
+    } else {
+        const CkTable &chars = *x.loc.ctype->chars;
+        if (alen < 0 && chars.shortest_key != 1) return true;
+        const unsigned char *ea = alen < 0 ? nullptr : pa + alen;
+        const unsigned char *eb = blen < 0 ? nullptr : pb + blen;
+        for (;;) {
+            if (ea != nullptr ? (pa >= ea || pb >= eb) : (*pa == 0 || *pb == 0)) break;
+            const unsigned c = *pa;
+            if (chars.root.flags[c] == kCkEnds) {
+                if (*pb != c) break;
+                if ((x.rows.root.flags[c] & kCkEnds) == 0) {
+                    rows_end = true;
+                    break;
+                }
+                ++pa;
+                ++pb;
+                continue;
+            }
+            gl_wchar_t v = 0;
+            const std::size_t room_a =
+                ea != nullptr ? static_cast<std::size_t>(ea - pa) : mb::terminated_room(x.loc, pa);
+            const int n = mb::walk(chars, pa, room_a, v, nullptr);
+            if (n < 0) break;
+            if (eb != nullptr && eb - pb < n) break;
+            if (std::memcmp(pa, pb, static_cast<std::size_t>(n)) != 0) break;
+            if (find_key(x.rows, pa, static_cast<std::size_t>(n)) == nullptr) {
+                rows_end = true;
+                break;
+            }
+            pa += n;
+            pb += n;
+        }
+    }
+    if (alen >= 0) {
+        alen -= static_cast<long>(pa - reinterpret_cast<const unsigned char *>(a));
+        blen -= static_cast<long>(pb - reinterpret_cast<const unsigned char *>(b));
+    }
+    a = reinterpret_cast<const char *>(pa);
+    b = reinterpret_cast<const char *>(pb);
+    return !rows_end;
+}
+
+template <class Source>
+int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, const char *b,
+                  long blen) noexcept {
+    if ((loaded_features(loc) & (kFeatureBackward | kFeatureElements)) == 0 &&
+        !skip_common_prefix(x, a, alen, b, blen)) {
+        int error = Source(x, a, alen).check_rest();
+        if (error == 0) error = Source(x, b, blen).check_rest();
+        if (error != 0) mb::fail(loc, error);
+        return 0;
+    }
+    if (x.c.element_count == 0 && (x.c.pass_flags[0] & kCollPassForward) != 0) {
+        return x.c.expansion_count > 0
+                   ? compare_first_pass<true>(loc, x, Source(x, a, alen), Source(x, b, blen))
+                   : compare_first_pass<false>(loc, x, Source(x, a, alen), Source(x, b, blen));
+    }
+    return compare_general(loc, x, Source(x, a, alen), Source(x, b, blen));
+}
+
+}  // namespace
+
+int compare(gl_locale &loc, const Input &a, const Input &b) noexcept {
     if (!table_mode(loc)) return compare_code_order(loc, a, b, -1);
     const Context x(loc);
     if (a.wide != nullptr) {
         return compare_general(loc, x, WideSource(x, a.wide, a.len), WideSource(x, b.wide, b.len));
     }
-    if (x.single_byte) {
-        return compare_general(loc, x, SingleByteSource(x, a.mb, a.len),
-                               SingleByteSource(x, b.mb, b.len));
-    }
-    return compare_general(loc, x, MultibyteSource(x, a.mb, a.len),
-                           MultibyteSource(x, b.mb, b.len));
+    if (x.single_byte) return compare_rests<SingleByteSource>(loc, x, a.mb, a.len, b.mb, b.len);
+    return compare_rests<MultibyteSource>(loc, x, a.mb, a.len, b.mb, b.len);
 }
 
 bool single_byte_fits(const gl_locale &loc, unsigned allowed) noexcept {
-    return table_mode(loc) && mb::single_byte(loc) && (features_of(loc) & ~allowed) == 0;
+    return table_mode(loc) && mb::single_byte(loc) && (loaded_features(loc) & ~allowed) == 0;
 }
 
 int compare_single_byte(gl_locale &loc, const char *a, long alen, const char *b,
                         long blen) noexcept {
     const Context x(loc);
+    const unsigned f = loaded_features(loc);
+    if ((f & (kFeatureBackward | kFeatureElements)) == 0) {
+        return compare_rests<SingleByteSource>(loc, x, a, alen, b, blen);
+    }
     const SingleByteSource sa(x, a, alen);
     const SingleByteSource sb(x, b, blen);
-    const unsigned f = features_of(loc);
     const bool expansions = (f & kFeatureExpansions) != 0;
     if ((f & kFeatureElements) != 0) {
         return expansions ? compare_sources<true, true>(loc, x, sa, sb)
@@ -595,7 +806,7 @@ int compare_single_byte(gl_locale &loc, const char *a, long alen, const char *b,
                       : compare_sources<false, false>(loc, x, sa, sb);
 }
 
-long transform(gl_locale &loc, unsigned char *out, long size, Input s) noexcept {
+long transform(gl_locale &loc, unsigned char *out, long size, const Input &s) noexcept {
     KeyOut key(out, size);
     if (!table_mode(loc)) return code_key(loc, s, key);
     const Context x(loc);

@@ -58,7 +58,7 @@ unsigned features_of(const gl_locale &loc) noexcept;
 
 // Table-mode comparison (code order when COLLATE is not in table mode; the
 // Thai mode is the caller's). Stores errors in loc.error and answers 0 then.
-int compare(gl_locale &loc, Input a, Input b) noexcept;
+int compare(gl_locale &loc, const Input &a, const Input &b) noexcept;
 // True when a single-byte variant compiled for the features allowed serves
 // loc: table mode, single-byte, no other features.
 bool single_byte_fits(const gl_locale &loc, unsigned allowed) noexcept;
@@ -68,11 +68,11 @@ int compare_single_byte(gl_locale &loc, const char *a, long alen, const char *b,
 // Comparison by character value of at most max_chars characters (-1: all;
 // the rest of a multibyte string is then checked for bytes that are no
 // character).
-int compare_code_order(gl_locale &loc, Input a, Input b, long max_chars) noexcept;
+int compare_code_order(gl_locale &loc, const Input &a, const Input &b, long max_chars) noexcept;
 
 // Sort key of a string into out (size bytes at most); the whole key's length
 // without its final 0, or -1 with the error in loc.error.
-long transform(gl_locale &loc, unsigned char *out, long size, Input s) noexcept;
+long transform(gl_locale &loc, unsigned char *out, long size, const Input &s) noexcept;
 
 // The Thai mode: comparison of two terminated TIS-620 strings, and the key.
 int thai_compare(const unsigned char *a, const unsigned char *b) noexcept;

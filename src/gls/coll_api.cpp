@@ -50,7 +50,7 @@ class ThaiBytes {
     ThaiBytes &operator=(const ThaiBytes &) = delete;
 
     // 0 or the error code.
-    int from(Input in) noexcept {
+    int from(const Input &in) noexcept {
         if (in.wide == nullptr && in.len < 0) {
             data_ = const_cast<unsigned char *>(reinterpret_cast<const unsigned char *>(in.mb));
             size_ = std::strlen(in.mb);
@@ -94,7 +94,7 @@ class ThaiBytes {
     bool owned_ = false;
 };
 
-int thai_collate(gl_locale &loc, Input a, Input b) noexcept {
+int thai_collate(gl_locale &loc, const Input &a, const Input &b) noexcept {
     ThaiBytes ta;
     ThaiBytes tb;
     int error = ta.from(a);
@@ -106,7 +106,7 @@ int thai_collate(gl_locale &loc, Input a, Input b) noexcept {
     return thai_compare(ta.data(), tb.data());
 }
 
-int collate(gl_locale &loc, Input a, Input b) noexcept {
+int collate(gl_locale &loc, const Input &a, const Input &b) noexcept {
     return thai_mode(loc) ? thai_collate(loc, a, b) : compare(loc, a, b);
 }
 
@@ -125,7 +125,7 @@ int collate_single_byte(gl_locale_t *loc, const char *a, int alen, const char *b
     return compare_single_byte(l, a, alen, b, blen);
 }
 
-int transform_api(gl_locale_t *loc, unsigned char *out, Input s, int size) noexcept {
+int transform_api(gl_locale_t *loc, unsigned char *out, const Input &s, int size) noexcept {
     gl_locale &l = locale_of(loc);
     if ((s.wide == nullptr && s.mb == nullptr) || (out == nullptr && size > 0)) {
         fail(l, kNullString);
@@ -149,7 +149,7 @@ int transform_api(gl_locale_t *loc, unsigned char *out, Input s, int size) noexc
     return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
-int code_order(gl_locale_t *loc, Input a, Input b, int alen, int blen, long max_chars) noexcept {
+int code_order(gl_locale_t *loc, const Input &a, const Input &b, int alen, int blen, long max_chars) noexcept {
     gl_locale &l = locale_of(loc);
     const void *pa = a.wide != nullptr ? static_cast<const void *>(a.wide) : a.mb;
     const void *pb = b.wide != nullptr ? static_cast<const void *>(b.wide) : b.mb;

@@ -498,6 +498,8 @@ TEST_F(MultibyteTest, ComparesAndKeysAgree) {
 
 TEST_F(MultibyteTest, CharacterWithoutRowEndsTheReading) {
     EXPECT_EQ(_gl_im_mbscoll(loc_, "a\xC3\xBFz", "a"), 0);
+    EXPECT_EQ(_gl_im_mbscoll(loc_, "a\xC3\xBF" "b", "a\xC3\xBF" "c"), 0);  // in a common start
+    EXPECT_EQ(_zdx_gl_im_mbfscoll(loc_, "ab\xC3\xBF" "b", 5, "ab\xC3\xBF" "c", 5), 0);
     EXPECT_LT(_gl_im_mbscoll(loc_, "a\xC3\xBF" "c", "ab"), 0);
     const gl_wchar_t w[] = {'a', 0xC3BF, 'z', 0};
     const gl_wchar_t v[] = {'a', 0};
@@ -516,6 +518,7 @@ TEST_F(MultibyteTest, BytesThatAreNoCharacterAreErrorOne) {
     // Bad bytes early, late (after the strings already differ), and a
     // character cut by a counted length.
     const Case cases[] = {{"\xFF", -1, "a", -1},     {"a", -1, "b\xC3", -1},
+                          {"ab\xFF", -1, "ab\xFF", -1}, {"\xC3\xA9\xFFz", -1, "\xC3\xA9\xFFy", -1},
                           {"ab\xFF", -1, "c", -1},   {"a\xC3\xA9", 2, "a", 1},
                           {"b", 1, "a\x80", 2}};
     for (const Case &c : cases) {

@@ -3,7 +3,7 @@
 # fuzzers need. Does nothing when they are all present already.
 set -euo pipefail
 packages=(cmake make g++ gcc clang libclang-rt-14-dev pkg-config
-          libgtest-dev libgmock-dev libbenchmark-dev libicu-dev locales zlib1g-dev
+          libgtest-dev libgmock-dev libbenchmark-dev libicu-dev libgmp-dev locales zlib1g-dev
           wamerican wngerman wfrench wspanish)
 missing=()
 for p in "${packages[@]}"; do

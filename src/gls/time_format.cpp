@@ -193,43 +193,14 @@ class Formatter {
 
     bool directive(const Spec &s, int depth) noexcept {
         // Directives that run a nested format.
-        const bool alt = s.mod == 'O';
         if (s.mod == 0 || s.mod == 'O') {
-            switch (s.letter) {
-                case 'c':
-                    return nested(t_.formats[kDateTimeFormat].wc, depth);
-                case 'x':
-                    return nested(t_.formats[kDateFormat].wc, depth);
-                case 'X':
-                    return nested(t_.formats[kTimeFormat].wc, depth);
-                case 'r':
-                    return nested(t_.formats[kTime12Format].wc, depth);
-                case 'D':
-                    return nested(alt ? kFormatOD : kFormatD, depth);
-                case 'R':
-                    return nested(alt ? kFormatOR : kFormatR, depth);
-                case 'T':
-                    return nested(alt ? kFormatOT : kFormatT, depth);
-                default:
-                    break;
+            if (const gl_wchar_t *f = composite_format(t_, s.letter, s.mod == 'O')) {
+                return nested(f, depth);
             }
         } else if (s.mod == 'E') {
-            switch (s.letter) {
-                case 'c':
-                    return era_format(kEraDateTimeFormat, kDateTimeFormat, depth);
-                case 'x':
-                    return era_format(kEraDateFormat, kDateFormat, depth);
-                case 'X':
-                    return era_format(kEraTimeFormat, kTimeFormat, depth);
-                case 'Y':
-                    return era_year_format(depth);
-                case 'C':
-                case 'g':
-                case 'y':
-                    break;
-                default:
-                    return fail(kDirective);
-            }
+            if (const gl_wchar_t *f = era_composite_format(t_, s.letter)) return nested(f, depth);
+            if (s.letter == 'Y') return era_year_format(depth);
+            if (s.letter != 'C' && s.letter != 'g' && s.letter != 'y') return fail(kDirective);
         } else if (s.letter != 'Y' && s.letter != 'y' && s.letter != 'F') {
             return fail(kDirective);  // %i forms
         }
@@ -249,12 +220,6 @@ class Formatter {
             default:
                 return false;
         }
-    }
-
-    // An era format, or the plain one when the locale gives none.
-    bool era_format(int era_item, int plain_item, int depth) noexcept {
-        const LcString &f = t_.era_formats[era_item];
-        return nested(f.len_chars > 0 ? f.wc : t_.formats[plain_item].wc, depth);
     }
 
     bool era_year_format(int depth) noexcept {
@@ -698,6 +663,27 @@ long measure(gl_locale &loc, Cursor f, bool wide) noexcept {
     return sink.n;
 }
 
+// The formatters' arguments: false with the code set (and an empty text
+// where there is room) when they cannot be used.
+template <class Char, class FormatChar>
+bool usable(gl_locale &loc, Char *out, int size, const FormatChar *format,
+            const int tm[12]) noexcept {
+    if (out == nullptr || tm == nullptr) {
+        loc.error = format == nullptr ? kNoFormat : kRange;
+        return false;
+    }
+    if (size <= 0) {
+        loc.error = format == nullptr ? kNoFormat : kNoRoom;
+        return false;
+    }
+    if (format == nullptr) {
+        out[0] = 0;
+        loc.error = kNoFormat;
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void to_calendar_record(const int tm[12], int out[13]) noexcept {
@@ -712,15 +698,7 @@ void to_time_record(const int r[13], int out[12]) noexcept {
 }
 
 int format_mb(gl_locale &loc, char *out, int size, const char *format, const int tm[12]) noexcept {
-    if (format == nullptr) {
-        loc.error = kNoFormat;
-        if (out != nullptr && size > 0) out[0] = 0;
-        return -1;
-    }
-    if (out == nullptr || tm == nullptr || size <= 0) {
-        loc.error = out == nullptr || tm == nullptr ? kRange : kNoRoom;
-        return -1;
-    }
+    if (!usable(loc, out, size, format, tm)) return -1;
     const int terminator = mb::shortest_char(loc);
     MbSink sink{&loc, reinterpret_cast<unsigned char *>(out), static_cast<std::size_t>(size), 0,
                 mb::single_byte(loc) && terminator == 1};
@@ -739,15 +717,7 @@ int format_mb(gl_locale &loc, char *out, int size, const char *format, const int
 
 int format_wc(gl_locale &loc, gl_wchar_t *out, int size, const gl_wchar_t *format,
               const int tm[12]) noexcept {
-    if (format == nullptr) {
-        loc.error = kNoFormat;
-        if (out != nullptr && size > 0) out[0] = 0;
-        return -1;
-    }
-    if (out == nullptr || tm == nullptr || size <= 0) {
-        loc.error = out == nullptr || tm == nullptr ? kRange : kNoRoom;
-        return -1;
-    }
+    if (!usable(loc, out, size, format, tm)) return -1;
     WideSink sink{out, static_cast<std::size_t>(size)};
     bool ok = format_into(loc, sink, WideCursor{format}, tm);
     if (ok && sink.n >= static_cast<std::size_t>(size)) {

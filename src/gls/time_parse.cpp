@@ -32,6 +32,42 @@ struct Fields {
     int era = 0, era_year = 0;
 };
 
+// The directives that read one number into one field: digits by default,
+// the range (the month's upper end is the locale's number of months), the
+// codes for no digits and for a value out of range, and what is subtracted
+// before storing.
+struct NumberField {
+    char letter;
+    int digits;
+    int lo, hi;
+    int none, range;
+    int Fields::*value;
+    bool Fields::*has;
+    int base;
+};
+constexpr NumberField kNumberFields[] = {
+    {'C', 2, 0, 99, kNoYear, kYear, &Fields::century, &Fields::has_century, 0},
+    {'g', 2, 0, 99, kNoYear, kYear, &Fields::century, &Fields::has_century, 0},
+    {'y', 2, 0, 99, kNoYear, kRange, &Fields::year2, &Fields::has_year2, 0},
+    {'Y', 4, 0, 9999, kNoYear, kRange, &Fields::year, &Fields::has_year, 0},
+    {'d', 2, 1, 31, kNoDay, kDay, &Fields::day, &Fields::has_day, 0},
+    {'e', 2, 1, 31, kNoDay, kDay, &Fields::day, &Fields::has_day, 0},
+    {'m', 2, 1, 12, kNoMonth, kMonth, &Fields::month, &Fields::has_month, 1},
+    {'j', 3, 1, 366, kYearday, kYearday, &Fields::yearday, &Fields::has_yearday, 1},
+    {'H', 2, 0, 23, kNoHour, kHour, &Fields::hour, &Fields::has_hour, 0},
+    {'I', 2, 1, 12, kNoHour, kHour, &Fields::hour12, &Fields::has_hour12, 0},
+    {'M', 2, 0, 59, kNoMinute, kMinute, &Fields::minute, &Fields::has_minute, 0},
+    {'S', 2, 0, 59, kNoSecond, kSecond, &Fields::second, &Fields::has_second, 0},
+    {'w', 1, 0, 6, kWeekName, kRange, &Fields::weekday, &Fields::has_weekday, 0},
+};
+
+const NumberField *number_field(gl_wchar_t letter) noexcept {
+    for (const NumberField &n : kNumberFields) {
+        if (static_cast<gl_wchar_t>(n.letter) == letter) return &n;
+    }
+    return nullptr;
+}
+
 bool is_blank(const gl_locale &loc, gl_wchar_t c) noexcept {
     if (c == ' ' || c == '\t') return true;
     return c > 0x7F && (mb::class_of(loc, c) & mb::kClassBlank) != 0;
@@ -282,7 +318,19 @@ class Parser {
                     return fail(kDirective);
             }
         }
-        const bool alt = s.mod == 'O';
+        if (const gl_wchar_t *f = composite_format(t_, s.letter, s.mod == 'O')) {
+            return nested(f, depth);
+        }
+        if (const NumberField *n = number_field(s.letter)) {
+            int v = 0;
+            if (!number(s, n->digits, n->lo, n->letter == 'm' ? months() : n->hi, n->none, n->range,
+                        v)) {
+                return false;
+            }
+            f_.*(n->value) = v - n->base;
+            f_.*(n->has) = true;
+            return true;
+        }
         switch (s.letter) {
             case '%':
                 return literal('%');
@@ -329,47 +377,6 @@ class Parser {
                 f_.has_pm = true;
                 return true;
             }
-            case 'C':
-            case 'g':
-                f_.has_century = true;
-                return number(s, 2, 0, 99, kNoYear, kYear, f_.century);
-            case 'y':
-                f_.has_year2 = true;
-                return number(s, 2, 0, 99, kNoYear, kRange, f_.year2);
-            case 'Y':
-                f_.has_year = true;
-                return number(s, 4, 0, 9999, kNoYear, kRange, f_.year);
-            case 'd':
-            case 'e':
-                f_.has_day = true;
-                return number(s, 2, 1, 31, kNoDay, kDay, f_.day);
-            case 'm':
-                f_.has_month = true;
-                if (!number(s, 2, 1, months(), kNoMonth, kMonth, f_.month)) return false;
-                f_.month -= 1;
-                return true;
-            case 'j':
-                f_.has_yearday = true;
-                if (!number(s, 3, 1, 366, kYearday, kYearday, f_.yearday)) return false;
-                f_.yearday -= 1;
-                return true;
-            case 'H':
-                f_.has_hour = true;
-                return number(s, 2, 0, 23, kNoHour, kHour, f_.hour);
-            case 'I':
-                f_.has_hour12 = true;
-                return number(s, 2, 1, 12, kNoHour, kHour, f_.hour12);
-            case 'M':
-                f_.has_minute = true;
-                return number(s, 2, 0, 59, kNoMinute, kMinute, f_.minute);
-            case 'S':
-                f_.has_second = true;
-                return number(s, 2, 0, 59, kNoSecond, kSecond, f_.second);
-            case 'F': {
-                int most = s.fraction_digits >= 0 ? s.fraction_digits : 6;
-                if (s.fraction_digits < 0 && s.precision > 0) most = s.precision;
-                return fraction(most);
-            }
             case 'u': {
                 int v = 0;
                 if (!number(s, 1, 1, 7, kWeekName, kWeekday, v)) return false;
@@ -377,23 +384,11 @@ class Parser {
                 f_.has_weekday = true;
                 return true;
             }
-            case 'w':
-                f_.has_weekday = true;
-                return number(s, 1, 0, 6, kWeekName, kRange, f_.weekday);
-            case 'c':
-                return nested(t_.formats[kDateTimeFormat].wc, depth);
-            case 'x':
-                return nested(t_.formats[kDateFormat].wc, depth);
-            case 'X':
-                return nested(t_.formats[kTimeFormat].wc, depth);
-            case 'r':
-                return nested(t_.formats[kTime12Format].wc, depth);
-            case 'D':
-                return nested(alt ? kFormatOD : kFormatD, depth);
-            case 'R':
-                return nested(alt ? kFormatOR : kFormatR, depth);
-            case 'T':
-                return nested(alt ? kFormatOT : kFormatT, depth);
+            case 'F': {
+                int most = s.fraction_digits >= 0 ? s.fraction_digits : 6;
+                if (s.fraction_digits < 0 && s.precision > 0) most = s.precision;
+                return fraction(most);
+            }
             default:
                 return fail(kDirective);
         }
@@ -414,20 +409,12 @@ class Parser {
                 return number(s, 4, 0, 9999 + 9999, kNoYear, kRange, f_.era_year);
             case 'Y':
                 return era_year_format(depth);
-            case 'c':
-                return era_format(kEraDateTimeFormat, kDateTimeFormat, depth);
-            case 'x':
-                return era_format(kEraDateFormat, kDateFormat, depth);
-            case 'X':
-                return era_format(kEraTimeFormat, kTimeFormat, depth);
             default:
+                if (const gl_wchar_t *f = era_composite_format(t_, s.letter)) {
+                    return nested(f, depth);
+                }
                 return fail(kDirective);
         }
-    }
-
-    bool era_format(int era_item, int plain_item, int depth) noexcept {
-        const LcString &f = t_.era_formats[era_item];
-        return nested(f.len_chars > 0 ? f.wc : t_.formats[plain_item].wc, depth);
     }
 
     // %EY: the year format of each era in turn, its era name bound to that

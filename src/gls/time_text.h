@@ -150,4 +150,50 @@ inline constexpr gl_wchar_t kFormatOR[] = {'%', 'O', 'H', ':', '%', 'O', 'M', 0}
 inline constexpr gl_wchar_t kFormatT[] = {'%', 'H', ':', '%', 'M', ':', '%', 'S', 0};
 inline constexpr gl_wchar_t kFormatOT[] = {'%', 'O', 'H', ':', '%', 'O', 'M', ':', '%', 'O', 'S', 0};
 
+// The nested format a composite directive stands for (c D r R T x X, with
+// alternative digits for D R T), or null for another letter.
+inline const gl_wchar_t *composite_format(const TimeData &t, gl_wchar_t letter, bool alt) noexcept {
+    switch (letter) {
+        case 'c':
+            return t.formats[kDateTimeFormat].wc;
+        case 'x':
+            return t.formats[kDateFormat].wc;
+        case 'X':
+            return t.formats[kTimeFormat].wc;
+        case 'r':
+            return t.formats[kTime12Format].wc;
+        case 'D':
+            return alt ? kFormatOD : kFormatD;
+        case 'R':
+            return alt ? kFormatOR : kFormatR;
+        case 'T':
+            return alt ? kFormatOT : kFormatT;
+        default:
+            return nullptr;
+    }
+}
+
+// The era format of %Ec, %Ex or %EX (the plain one when the locale has
+// none), or null for another letter.
+inline const gl_wchar_t *era_composite_format(const TimeData &t, gl_wchar_t letter) noexcept {
+    int era = 0, plain = 0;
+    switch (letter) {
+        case 'c':
+            era = kEraDateTimeFormat;
+            plain = kDateTimeFormat;
+            break;
+        case 'x':
+            era = kEraDateFormat;
+            plain = kDateFormat;
+            break;
+        case 'X':
+            era = kEraTimeFormat;
+            plain = kTimeFormat;
+            break;
+        default:
+            return nullptr;
+    }
+    return t.era_formats[era].len_chars > 0 ? t.era_formats[era].wc : t.formats[plain].wc;
+}
+
 }  // namespace tarnwick::gls::tm

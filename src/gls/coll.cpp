@@ -313,19 +313,19 @@ class Text {
 // ---- The pass procedure ----------------------------------------------------------------
 
 // A weight as read, packed so that comparing two is one comparison: the
-// value (weight AND 0x3FFF; 0 at the end) in bits 32..45, bit 46 set when
+// value (weight AND 0x3FFF; 0 at the end) in bits 33..46, bit 32 set when
 // the weight orders by code, and then the character's code in the low word
 // (else 0).
 using Weight = std::uint64_t;
 inline constexpr Weight kEnd = 0;
-inline constexpr Weight kByCodeBit = Weight{1} << 46;
+inline constexpr Weight kByCodeBit = Weight{1} << 32;
 
 inline Weight make_weight(unsigned w, gl_wchar_t code) noexcept {
-    const Weight v = Weight{w & kValueMask} << 32;
+    const Weight v = Weight{w & kValueMask} << 33;
     return (w & kCollByCode) != 0 ? v | kByCodeBit | code : v;
 }
 inline unsigned value_of(Weight w) noexcept {
-    return static_cast<unsigned>(w >> 32) & kValueMask;
+    return static_cast<unsigned>(w >> 33);
 }
 
 struct Reader {
@@ -736,7 +736,11 @@ bool skip_common_prefix(const Context &x, const char *&a, long &alen, const char
             const int n = mb::walk(chars, pa, room_a, v, nullptr);
             if (n < 0) break;
             if (eb != nullptr && eb - pb < n) break;
-            if (std::memcmp(pa, pb, static_cast<std::size_t>(n)) != 0) break;
+            // Byte by byte: a terminated b ends at a zero byte, which a's
+            // character does not hold, so this stops before b's end.
+            int same = 0;
+            while (same < n && pa[same] == pb[same]) ++same;
+            if (same != n) break;
             if (find_key(x.rows, pa, static_cast<std::size_t>(n)) == nullptr) {
                 rows_end = true;
                 break;

@@ -294,14 +294,17 @@ TEST(Collation, SharedWeightWithCodeRuleOrdersByCode) {
     fx.row("x", 2);
     fx.row("y", 3);
     fx.row("w", 4);
+    fx.row("v", 5);
+    fx.weights(5, {6});
     fx.weights(1, {kCollByCode | 5});
     fx.weights(2, {kCollByCode | 5});
     fx.weights(3, {kCollByCode | 5});
     fx.weights(4, {4});
-    fx.max_weight(5);
+    fx.max_weight(6);
     gl_locale_t *loc = fx.load();
     expect_orders(loc, {{"x", "y", -1}, {"y", "z", -1}, {"w", "x", -1}, {"zx", "zy", -1},
-                        {"xz", "yx", -1}, {"x", "x", 0}});
+                        {"xz", "yx", -1}, {"x", "x", 0},
+                        {"z", "v", -1}, {"zz", "vx", -1}});
 }
 
 TEST(Collation, ExpansionsAndElements) {

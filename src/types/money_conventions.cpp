@@ -5,6 +5,7 @@
 // and "-", front symbol "$".
 #include "types/money_conventions.h"
 
+#include "gls/mb.h"
 #include "gls/util.h"
 #include "tarnwick/errors.h"
 #include "tarnwick/tcb.h"
@@ -36,8 +37,42 @@ constexpr NumericConventions make_builtin() noexcept {
 }
 
 constexpr NumericConventions kBuiltin = make_builtin();
+constinit glsenv::MoneySettings builtin_symbols = {"$", "", nullptr, glsenv::kMoneyFromDbmoney};
+
+std::string_view view(const char *text, int len) noexcept {
+    return {text, static_cast<std::size_t>(len > 0 ? len : 0)};
+}
 
 }  // namespace
+
+const glsenv::MoneySettings &money_symbols() noexcept {
+    return builtin_symbols;
+}
+
+std::string_view decimal_point_of(const NumericConventions &conv) noexcept {
+    return conv.decimal_point_len > 0 ? view(conv.decimal_point, conv.decimal_point_len)
+                                      : std::string_view(".");
+}
+std::string_view thousands_sep_of(const NumericConventions &conv) noexcept {
+    return view(conv.thousands_sep, conv.thousands_sep_len);
+}
+std::string_view mon_decimal_point_of(const NumericConventions &conv) noexcept {
+    return conv.mon_decimal_point_len > 0
+               ? view(conv.mon_decimal_point, conv.mon_decimal_point_len)
+               : decimal_point_of(conv);
+}
+std::string_view mon_thousands_sep_of(const NumericConventions &conv) noexcept {
+    return view(conv.mon_thousands_sep, conv.mon_thousands_sep_len);
+}
+
+std::size_t char_length(const char *p, std::size_t remaining) noexcept {
+    if (remaining == 0) return 0;
+    if (static_cast<unsigned char>(*p) < 0x80) return 1;
+    const gl_locale &loc = gls::mb::locale_of(zdx_get_gl_locale_thread());
+    gl_wchar_t wc = 0;
+    const int n = gls::mb::read_char(loc, reinterpret_cast<const unsigned char *>(p), remaining, wc);
+    return n > 0 ? static_cast<std::size_t>(n) : 1;
+}
 
 const NumericConventions &number_conventions() noexcept {
     return kBuiltin;

@@ -141,7 +141,7 @@ TARNWICK_API int get_usedtenv(void) TARNWICK_NOEXCEPT;
 /* ---- Standard text ----
  * DATETIME: 1999-12-31 23:59:59.999 cut to the qualifier's fields.
  * INTERVAL: a sign position, then the same with the leading field's
- * digits, leading zeros blanked. Writers need TW_DT_TEXTSIZE bytes (81 when
+ * digits, leading zeros blanked. Writers need TW_DT_TEXTSIZE bytes (80 when
  * GL_DATETIME is set, which steers dttoasc through the format in force). */
 TARNWICK_API int dtcvasc(const char *text, datetime_t *d) TARNWICK_NOEXCEPT;
 TARNWICK_API int zdx_dtcvasc(const char *text, datetime_t *d, int century) TARNWICK_NOEXCEPT;

@@ -22,7 +22,7 @@ static_assert(TW_DTQUAL(TW_TU_YEAR, TW_TU_SECOND) == 0x0E0A);
 static_assert(TW_DTQUAL(TW_TU_YEAR, TW_TU_F3) == 0x110D);
 static_assert(TW_INVQUAL(9, TW_TU_DAY, TW_TU_SECOND) == 0x0F4A);
 static_assert(kYearToFraction5.code() == 0x130F && kDayToSecond9.code() == 0x0F4A);
-static_assert(TW_DT_TEXTSIZE > 26);
+static_assert(TW_DT_TEXTSIZE == kTextSize && kTextSize > 26);
 
 namespace {
 

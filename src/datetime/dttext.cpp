@@ -4,6 +4,7 @@
 #include "datetime/dttext.h"
 
 #include "datetime/date.h"
+#include "datetime/dtmask.h"
 #include "gls/locale.h"
 #include "tarnwick/gls_conv.h"
 #include "tarnwick/gls_time.h"
@@ -78,6 +79,9 @@ char *put_digits(char *p, int64_t v, int n) {
 DtStatus read_standard_text(const char *text, const Qualifier &q, ValueKind kind, int century,
                             decimal_t &out) noexcept {
     if (!valid_qualifier(q.code(), kind)) return DtStatus::kBadQualifier;
+    if (kind == ValueKind::kDatetime && use_dtenv()) {
+        return read_datetime_env_format(text, q, century, out);
+    }
     set_null(out);
     const char *p = skip_space(text);
     if (*p == '\0') return DtStatus::kOk;
@@ -165,6 +169,10 @@ int write_standard_text(const decimal_t &d, const Qualifier &q, char *out) noexc
 }
 
 DtStatus write_datetime_text(const decimal_t &d, int qual, char *out) noexcept {
+    if (gl_datetime_set()) {
+        return write_datetime_masked(d, Qualifier::decode(qual), nullptr, out, kFormattedTextSize)
+            .status;
+    }
     if (!valid_qualifier(qual, ValueKind::kDatetime)) return DtStatus::kBadQualifier;
     write_standard_text(d, Qualifier::decode(qual), out);
     return DtStatus::kOk;

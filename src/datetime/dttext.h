@@ -7,6 +7,12 @@
 
 namespace tarnwick::datetime {
 
+// Room for the longest standard text and its terminator (TW_DT_TEXTSIZE).
+inline constexpr int kTextSize = 32;
+// Room a DATETIME writer takes when GL_DATETIME steers it through the
+// format in force (terminator included).
+inline constexpr int kFormattedTextSize = 80;
+
 // Field delimiters: the character after each whole unit.
 constexpr char field_delimiter(int unit) {
     switch (unit) {

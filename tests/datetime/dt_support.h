@@ -65,22 +65,26 @@ inline bool same_decimal(const decimal_t &a, const decimal_t &b) {
 // 2026-06-05 12:34:56.78 unless a test returns to the clock.
 class DatetimeFixture : public ::testing::Test {
   protected:
+    // Variables a test needs before the library's first call.
+    virtual void prepare_environment() {}
     void SetUp() override {
         TARNWICK_REQUIRE_BUILT_DATA();
+        prepare_environment();
         install_.env.set("TZ", "UTC");
         ::tzset();
         gl_set_current_time(6, 5, 2026);
-        fix_now("2026-06-05 12:34:56.78");
+        fix_now({20, 26, 6, 5, 12, 34, 56, 78, 0, 0});
     }
     void TearDown() override {
         rdtsetcurr(nullptr);
         gl_reset_time();
         tarnwick::datetime::set_clock_reader(nullptr);
     }
-    static void fix_now(const char *text) {
+    // Field bytes of YEAR TO FRACTION(5): century, year, month ... fraction.
+    static void fix_now(std::vector<unsigned char> bytes) {
         datetime_t now{};
         now.qual = kYTF5;
-        ASSERT_EQ(rstrdtime(text, &now.dec, now.qual), 0);
+        ASSERT_EQ(dtpack(bytes.data(), now.qual, 1, &now.dec), 0);
         ASSERT_EQ(rdtsetcurr(&now), 0);
     }
     tarnwick::test::BuiltInstall install_;

@@ -100,6 +100,7 @@ DateStatus read_formatted_date(const char *text, const char *format, const DateS
 
 DateStatus write_formatted_date(std::int32_t date, const char *format,
                                 const DateSettings &settings, char *out, int size) noexcept {
+    if (write_numeric_date(date, format, out, size) >= 0) return DateStatus::kOk;
     if (out != nullptr && size > 0) out[0] = '\0';
     CivilDate c{};
     if (DateStatus s = mdy_from_date(date, c); s != DateStatus::kOk) return s;
@@ -111,7 +112,6 @@ DateStatus write_formatted_date(std::int32_t date, const char *format,
     } else {
         fill_time_record(c, tm);
     }
-    if (write_numeric_date(date, format, out, size) >= 0) return DateStatus::kOk;
     gl_locale *loc = resolve(settings.locale);
     loc->error = 0;
     if (gl_mbsftime(loc, out, size, format, tm) > 0) return DateStatus::kOk;

@@ -2,6 +2,7 @@
 // formats, with their field order and era kind.
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "datetime/date.h"
 #include "datetime/date_chars.h"
@@ -39,6 +40,36 @@ constexpr Element kElements[] = {
     {"yyyy", nullptr, kFieldYear, false, true},
     {"yy", nullptr, kFieldYear, false, false},
 };
+
+// The most format bytes one mask byte turns into.
+constexpr std::size_t kMaxExpansion = 5;
+
+// The rows of kElements whose letters start with first, in table order.
+struct ElementSpan {
+    int begin;
+    int end;
+};
+constexpr ElementSpan elements_starting_with(char first) {
+    switch (first) {
+        case 'd':
+            return {0, 2};
+        case 'w':
+            return {2, 3};
+        case 'm':
+            return {3, 5};
+        case 'e':
+            return {5, 7};
+        case 'g':
+        case 'n':
+            return {7, 13};
+        case 'y':
+            return {13, 15};
+        default:
+            return {0, 0};
+    }
+}
+static_assert(std::size(kElements) == 15 && kElements[13].letters[0] == 'y' &&
+              kElements[12].letters[0] == 'n' && kElements[7].letters[0] == 'g');
 
 char lower_ascii(char c) {
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
@@ -114,9 +145,10 @@ std::size_t convert_mask(std::string_view mask, const DateSettings &settings, Ma
     while (p < elements_end) {
         const Element *found = nullptr;
         std::size_t n = 0;
-        for (const Element &e : kElements) {
-            if ((n = match_letters(p, elements_end, e.letters)) != 0) {
-                found = &e;
+        const ElementSpan span = elements_starting_with(lower_ascii(*p));
+        for (int i = span.begin; i < span.end; ++i) {
+            if ((n = match_letters(p, elements_end, kElements[i].letters)) != 0) {
+                found = &kElements[i];
                 break;
             }
         }
@@ -205,8 +237,12 @@ DateStatus write_with_mask(std::int32_t date, std::string_view mask, const DateS
                            char *out, int size) noexcept {
     if (blank(mask)) return DateStatus::kOk;
     MaskInfo info;
-    const std::size_t len = convert_mask(mask, settings, info, nullptr);
+    // A mask byte becomes at most five format bytes ("yy" is "%EC%02.2Ey"),
+    // so a short mask needs no measuring.
     char local[512];
+    const std::size_t len = mask.size() < sizeof local / kMaxExpansion
+                                ? mask.size() * kMaxExpansion
+                                : convert_mask(mask, settings, info, nullptr);
     char *format = local;
     if (len >= sizeof local) {
         format = static_cast<char *>(std::malloc(len + 1));

@@ -539,50 +539,46 @@ DateStatus written_fields(std::int32_t date, const DateSettings &settings,
 int write_numeric_date(std::int32_t date, const char *format, char *out, int size) noexcept {
     if (format == nullptr || out == nullptr || size <= 0 || !in_date_range(date)) return -1;
     const CivilDate c = civil_from_days(date);
-    int len = 0;
-    auto put = [&](char ch) {
-        if (len >= size - 1) return false;
-        out[len++] = ch;
-        return true;
-    };
-    auto put_number = [&](int v, int width) {
-        char digits[4];
-        for (int i = width - 1; i >= 0; --i) {
-            digits[i] = static_cast<char>('0' + v % 10);
-            v /= 10;
-        }
-        for (int i = 0; i < width; ++i) {
-            if (!put(digits[i])) return false;
-        }
-        return true;
+    // Built in a local buffer first: a directive writes at most 4 bytes, and
+    // longer formats go to the locale formatter.
+    char buf[72];
+    char *o = buf;
+    char *const limit = buf + sizeof buf - 4;
+    auto two = [&o](int v) {
+        o[0] = static_cast<char>('0' + v / 10);
+        o[1] = static_cast<char>('0' + v % 10);
+        o += 2;
     };
     for (const char *f = format; *f != '\0'; ++f) {
-        bool ok = true;
+        if (o >= limit) return -1;
         if (*f != '%') {
             if (static_cast<unsigned char>(*f) >= 0x80) return -1;
-            ok = put(*f);
-        } else {
-            ++f;
-            if (*f == 'i' && (f[1] == 'y' || f[1] == 'Y')) ++f;
-            switch (*f) {
-                case 'd':
-                    ok = put_number(c.day, 2);
-                    break;
-                case 'm':
-                    ok = put_number(c.month, 2);
-                    break;
-                case 'y':
-                    ok = put_number(c.year % 100, 2);
-                    break;
-                case 'Y':
-                    ok = put_number(c.year, 4);
-                    break;
-                default:
-                    return -1;
-            }
+            *o++ = *f;
+            continue;
         }
-        if (!ok) return -1;
+        ++f;
+        if (*f == 'i' && (f[1] == 'y' || f[1] == 'Y')) ++f;
+        switch (*f) {
+            case 'd':
+                two(c.day);
+                break;
+            case 'm':
+                two(c.month);
+                break;
+            case 'y':
+                two(c.year % 100);
+                break;
+            case 'Y':
+                two(c.year / 100);
+                two(c.year % 100);
+                break;
+            default:
+                return -1;
+        }
     }
+    const auto len = static_cast<int>(o - buf);
+    if (len >= size) return -1;
+    std::memcpy(out, buf, static_cast<std::size_t>(len));
     out[len] = '\0';
     return len;
 }

@@ -1,0 +1,304 @@
+// DATE text and day counts against the C library and the arithmetic floor:
+// rstrdate beside strptime + timegm, rdatestr beside gmtime_r + strftime,
+// rjulmdy and rmdyjul beside a days-from-civil computation of a few integer
+// operations, and rfmtdate with a numeric and a named mask. Every benchmark
+// reports the heap allocations per iteration (allocs), counted by wrapping
+// malloc in this program. Reads the generated data of the build tree (the
+// client locale en_US.819).
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <vector>
+
+#include "datetime/date.h"
+#include "tarnwick/date.h"
+
+extern "C" void *__libc_malloc(std::size_t size);
+
+namespace {
+std::atomic<long> heap_allocations{0};
+}  // namespace
+
+// Counts every allocation of the process (operator new comes here too).
+extern "C" void *malloc(std::size_t size) {
+    heap_allocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+}
+
+namespace {
+
+namespace dt = tarnwick::datetime;
+
+constexpr int kSamples = 1024;  // a power of two
+
+// Dates spread over 1900..2099, as DATE day counts and as text.
+struct Samples {
+    std::vector<int32_t> dates;
+    std::vector<std::array<char, 16>> texts;  // mm/dd/yyyy
+    std::vector<std::array<int16_t, 3>> mdy;
+    Samples() {
+        std::mt19937 rng(12);
+        std::uniform_int_distribution<int32_t> pick(1, 73049);  // 1900-01-01..2099-12-31
+        for (int i = 0; i < kSamples; ++i) {
+            const int32_t d = pick(rng);
+            const dt::CivilDate c = dt::civil_from_days(d);
+            dates.push_back(d);
+            std::array<char, 16> t{};
+            std::snprintf(t.data(), t.size(), "%02d/%02d/%04d", c.month, c.day, c.year);
+            texts.push_back(t);
+            mdy.push_back({static_cast<int16_t>(c.month), static_cast<int16_t>(c.day),
+                           static_cast<int16_t>(c.year)});
+        }
+    }
+};
+const Samples &samples() {
+    static const Samples s;
+    return s;
+}
+
+void use_build_tree() {
+    ::setenv("TARNWICKDIR", TARNWICK_BUILD_TREE, 1);
+    ::setenv("TZ", "UTC", 1);
+    for (const char *v : {"CLIENT_LOCALE", "DB_LOCALE", "DBDATE", "GL_DATE", "DBCENTURY",
+                          "DBNLS", "LANG", "LC_ALL", "LC_TIME"}) {
+        ::unsetenv(v);
+    }
+}
+
+// Allocations per iteration, and a failure when the results went wrong.
+void finish(benchmark::State &state, long allocations_before, bool ok) {
+    const long n = heap_allocations.load(std::memory_order_relaxed) - allocations_before;
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations);
+    if (!ok) state.SkipWithError("wrong result");
+}
+
+// ---- Text to DATE ----
+
+void BM_rstrdate(benchmark::State &state) {
+    use_build_tree();
+    const Samples &s = samples();
+    int32_t probe = 0;
+    if (rstrdate(s.texts[0].data(), &probe) != 0) {
+        state.SkipWithError("rstrdate failed (is the data generated?)");
+        return;
+    }
+    bool ok = true;
+    unsigned i = 0;
+    const long before = heap_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        int32_t date = 0;
+        const unsigned k = i++ & (kSamples - 1);
+        ok &= rstrdate(s.texts[k].data(), &date) == 0 && date == s.dates[k];
+        benchmark::DoNotOptimize(date);
+    }
+    finish(state, before, ok);
+}
+BENCHMARK(BM_rstrdate);
+
+void BM_read_date_internal(benchmark::State &state) {
+    const Samples &s = samples();
+    dt::DateSettings settings;
+    settings.format = "%m/%d/%iY";
+    bool ok = true;
+    unsigned i = 0;
+    const long before = heap_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        int32_t date = 0;
+        const unsigned k = i++ & (kSamples - 1);
+        ok &= dt::read_date(s.texts[k].data(), settings, 'R', date) == dt::DateStatus::kOk &&
+              date == s.dates[k];
+        benchmark::DoNotOptimize(date);
+    }
+    finish(state, before, ok);
+}
+BENCHMARK(BM_read_date_internal);
+
+void BM_strptime_timegm(benchmark::State &state) {
+    use_build_tree();
+    const Samples &s = samples();
+    bool ok = true;
+    unsigned i = 0;
+    const long before = heap_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        const unsigned k = i++ & (kSamples - 1);
+        std::tm tm{};
+        const char *end = ::strptime(s.texts[k].data(), "%m/%d/%Y", &tm);
+        const std::time_t t = ::timegm(&tm);
+        ok &= end != nullptr && t / 86400 + 25568 == s.dates[k];
+        benchmark::DoNotOptimize(t);
+    }
+    finish(state, before, ok);
+}
+BENCHMARK(BM_strptime_timegm);
+
+// ---- DATE to text ----
+
+void BM_rdatestr(benchmark::State &state) {
+    use_build_tree();
+    const Samples &s = samples();
+    char out[TW_DATE_TEXT_SIZE];
+    if (rdatestr(s.dates[0], out) != 0) {
+        state.SkipWithError("rdatestr failed (is the data generated?)");
+        return;
+    }
+    bool ok = true;
+    unsigned i = 0;
+    const long before = heap_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        const unsigned k = i++ & (kSamples - 1);
+        ok &= rdatestr(s.dates[k], out) == 0 && std::memcmp(out, s.texts[k].data(), 11) == 0;
+        benchmark::DoNotOptimize(out);
+    }
+    finish(state, before, ok);
+}
+BENCHMARK(BM_rdatestr);
+
+void BM_gmtime_strftime(benchmark::State &state) {
+    use_build_tree();
+    const Samples &s = samples();
+    char out[64];
+    bool ok = true;
+    unsigned i = 0;
+    const long before = heap_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        const unsigned k = i++ & (kSamples - 1);
+        const std::time_t t = static_cast<std::time_t>(s.dates[k] - 25568) * 86400;
+        std::tm tm{};
+        ::gmtime_r(&t, &tm);
+        const std::size_t n = std::strftime(out, sizeof out, "%m/%d/%Y", &tm);
+        ok &= n == 10 && std::memcmp(out, s.texts[k].data(), 11) == 0;
+        benchmark::DoNotOptimize(out);
+    }
+    finish(state, before, ok);
+}
+BENCHMARK(BM_gmtime_strftime);
+
+// ---- Day counts ----
+
+// The floor: days from civil in a few integer operations (a different
+// formulation from the library's: whole years from 1 January 0001, then a
+// cumulative month table).
+inline int32_t floor_days_from_civil(int y, int m, int d) {
+    static constexpr int kBefore[13] = {0, 0, 31, 59, 90, 120, 151, 181, 212, 243, 273, 304, 334};
+    const int y1 = y - 1;
+    const int leap = (y % 4 == 0 && (y % 100 != 0 || y % 400 == 0)) && m > 2 ? 1 : 0;
+    return y1 * 365 + y1 / 4 - y1 / 100 + y1 / 400 + kBefore[m] + leap + d - 693595;
+}
+
+void BM_days_from_civil_floor(benchmark::State &state) {
+    const Samples &s = samples();
+    bool ok = true;
+    unsigned i = 0;
+    const long before = heap_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        const unsigned k = i++ & (kSamples - 1);
+        const auto &t = s.mdy[k];
+        const int32_t date = floor_days_from_civil(t[2], t[0], t[1]);
+        ok &= date == s.dates[k];
+        benchmark::DoNotOptimize(date);
+    }
+    finish(state, before, ok);
+}
+BENCHMARK(BM_days_from_civil_floor);
+
+void BM_rmdyjul(benchmark::State &state) {
+    const Samples &s = samples();
+    bool ok = true;
+    unsigned i = 0;
+    const long before = heap_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        const unsigned k = i++ & (kSamples - 1);
+        int32_t date = 0;
+        ok &= rmdyjul(s.mdy[k].data(), &date) == 0 && date == s.dates[k];
+        benchmark::DoNotOptimize(date);
+    }
+    finish(state, before, ok);
+}
+BENCHMARK(BM_rmdyjul);
+
+// The floor's inverse: civil from days by whole 400-, 100-, 4- and 1-year
+// blocks and a month walk.
+inline void floor_civil_from_days(int32_t date, int &y, int &m, int &d) {
+    int n = date + 693594;  // days since 1 January 0001, from 0
+    const int q400 = n / 146097;
+    n %= 146097;
+    int q100 = n / 36524;
+    if (q100 == 4) q100 = 3;
+    n -= q100 * 36524;
+    const int q4 = n / 1461;
+    n %= 1461;
+    int q1 = n / 365;
+    if (q1 == 4) q1 = 3;
+    n -= q1 * 365;
+    y = q400 * 400 + q100 * 100 + q4 * 4 + q1 + 1;
+    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+    const int lengths[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    m = 0;
+    while (n >= lengths[m]) n -= lengths[m++];
+    ++m;
+    d = n + 1;
+}
+
+void BM_civil_from_days_floor(benchmark::State &state) {
+    const Samples &s = samples();
+    bool ok = true;
+    unsigned i = 0;
+    const long before = heap_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        const unsigned k = i++ & (kSamples - 1);
+        int y = 0, m = 0, d = 0;
+        floor_civil_from_days(s.dates[k], y, m, d);
+        ok &= y == s.mdy[k][2] && m == s.mdy[k][0] && d == s.mdy[k][1];
+        benchmark::DoNotOptimize(y);
+    }
+    finish(state, before, ok);
+}
+BENCHMARK(BM_civil_from_days_floor);
+
+void BM_rjulmdy(benchmark::State &state) {
+    const Samples &s = samples();
+    bool ok = true;
+    unsigned i = 0;
+    const long before = heap_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        const unsigned k = i++ & (kSamples - 1);
+        int16_t mdy[3];
+        ok &= rjulmdy(s.dates[k], mdy) == 0 && mdy[2] == s.mdy[k][2] && mdy[1] == s.mdy[k][1];
+        benchmark::DoNotOptimize(mdy);
+    }
+    finish(state, before, ok);
+}
+BENCHMARK(BM_rjulmdy);
+
+// ---- Masks ----
+
+void BM_rfmtdate(benchmark::State &state, const char *mask, std::size_t expected_len) {
+    use_build_tree();
+    const Samples &s = samples();
+    char out[TW_DATE_TEXT_SIZE];
+    if (rfmtdate(s.dates[0], mask, out) != 0) {
+        state.SkipWithError("rfmtdate failed (is the data generated?)");
+        return;
+    }
+    bool ok = true;
+    unsigned i = 0;
+    const long before = heap_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) {
+        const unsigned k = i++ & (kSamples - 1);
+        ok &= rfmtdate(s.dates[k], mask, out) == 0 && std::strlen(out) == expected_len;
+        benchmark::DoNotOptimize(out);
+    }
+    finish(state, before, ok);
+}
+BENCHMARK_CAPTURE(BM_rfmtdate, numeric, "mm/dd/yyyy", 10);
+BENCHMARK_CAPTURE(BM_rfmtdate, named, "ddd, mmm dd yyyy", 16);
+
+}  // namespace

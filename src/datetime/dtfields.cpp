@@ -67,7 +67,9 @@ void unpack_fields(const decimal_t &d, const Qualifier &q, Fields &out) noexcept
         const int base = position_of(q.start);
         const int bytes = (q.leading_digits() + 1) / 2;
         int64_t lead = 0;
-        for (int k = bytes - 1; k >= 0; --k) lead = lead * 100 + slots[slot_of(base + k)];
+        for (int k = bytes - 1; k >= 0; --k) {
+            if (base + k <= kTopPosition) lead = lead * 100 + slots[slot_of(base + k)];
+        }
         out.at(q.start) = lead;
         for (int u = q.start + 2; u <= q.last_whole_unit(); u += 2) {
             out.at(u) = slots[slot_of(position_of(u))];
@@ -85,7 +87,9 @@ void pack_fields(const Fields &f, const Qualifier &q, decimal_t &out) noexcept {
         const int base = position_of(q.start);
         const int bytes = (q.leading_digits() + 1) / 2;
         uint64_t lead = static_cast<uint64_t>(f.at(q.start));
-        for (int k = 0; k < bytes; ++k) {
+        // Valid qualifiers keep every byte inside the window; the bound
+        // keeps any other one there too.
+        for (int k = 0; k < bytes && base + k <= kTopPosition; ++k) {
             slots[slot_of(base + k)] = static_cast<unsigned char>(lead % 100);
             lead /= 100;
         }

@@ -19,51 +19,6 @@
 
 namespace tarnwick::gls::numfmt::detail {
 
-// ---- Grouping ------------------------------------------------------------------------
-
-namespace {
-
-// Walks the group sizes from the right: calls take(size) for every full
-// group while more digits remain than the current size; answers the digits
-// left for the leftmost group.
-template <class Take>
-int walk_groups(const LcGrouping &g, int n, Take take) noexcept {
-    if (g.count <= 0 || g.sizes[0] <= 0) return n;
-    int idx = 0;
-    int size = g.sizes[0];
-    while (n > size) {
-        take(size);
-        n -= size;
-        if (idx + 1 < g.count) {
-            const int next = g.sizes[idx + 1];
-            if (next < 0) break;  // the rest stays ungrouped
-            if (next > 0) {
-                size = next;
-                ++idx;
-            }
-            // 0: the previous size repeats from here on
-        }
-    }
-    return n;
-}
-
-}  // namespace
-
-int split_groups(const LcGrouping &g, int n, int *out) noexcept {
-    int rev[kMaxIntDigits];
-    int k = 0;
-    const int first = walk_groups(g, n, [&](int size) { rev[k++] = size; });
-    out[0] = first;
-    for (int i = 0; i < k; ++i) out[i + 1] = rev[k - 1 - i];
-    return k + 1;
-}
-
-int separator_count(const LcGrouping &g, int n) noexcept {
-    int k = 0;
-    (void)walk_groups(g, n, [&](int) { ++k; });
-    return k;
-}
-
 // ---- Doubles -------------------------------------------------------------------------
 
 namespace {
@@ -102,8 +57,8 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Writes v in decimal ending at end (exactly width digits when width > 0,
-// zero-filled); answers the start.
+}  // namespace
+
 char *put_u64(char *end, std::uint64_t v, int width) noexcept {
     char *p = end;
     while (v >= 100) {
@@ -123,6 +78,8 @@ char *put_u64(char *end, std::uint64_t v, int width) noexcept {
     return p;
 }
 
+namespace {
+
 // Fixed style in integer arithmetic; false when the value or precision is
 // outside its range.
 bool fixed_fast(double v, int precision, FloatText &t) noexcept {
@@ -137,26 +94,34 @@ bool fixed_fast(double v, int precision, FloatText &t) noexcept {
         mant |= 1ULL << 52;
         e = biased - 1075;
     }
-    // v = mant * 2^e; q = v * 10^precision rounded half to even.
+    // v = mant * 2^e = ipart + frac; the fraction's digits are
+    // frac * 10^precision rounded half to even, with a carry into ipart. No
+    // division: the scaled fraction is a shift of a 128-bit product.
     const std::uint64_t scale = kPow10[precision];
-    u128 q;
+    std::uint64_t ipart;
+    std::uint64_t fpart = 0;
     if (e >= 0) {
-        if (e > 10) return false;  // keeps v below 2^63 and q below 2^127
-        q = (static_cast<u128>(mant) << e) * scale;
+        if (e > 10) return false;  // keeps v below 2^63
+        ipart = mant << e;
     } else {
         const int s = -e;
-        const u128 prod = static_cast<u128>(mant) * scale;  // < 2^117
-        if (s >= 118) {
-            q = 0;  // prod < 2^(s-1): rounds down
-        } else {
-            q = prod >> s;
+        const std::uint64_t frac = s < 64 ? mant & ((1ULL << s) - 1) : mant;
+        ipart = s < 64 ? mant >> s : 0;
+        const u128 prod = static_cast<u128>(frac) * scale;  // < 2^117
+        if (s < 118) {                                      // else below half: rounds down
+            fpart = static_cast<std::uint64_t>(prod >> s);
             const u128 rem = prod & ((static_cast<u128>(1) << s) - 1);
             const u128 half = static_cast<u128>(1) << (s - 1);
-            if (rem > half || (rem == half && (q & 1) != 0)) ++q;
+            // The parity of the whole scaled value: of fpart when the scale
+            // is even, of ipart when it is 1.
+            const std::uint64_t last = precision > 0 ? fpart : ipart;
+            if (rem > half || (rem == half && (last & 1) != 0)) ++fpart;
+            if (fpart == scale) {
+                fpart = 0;
+                ++ipart;
+            }
         }
     }
-    const auto ipart = static_cast<std::uint64_t>(q / scale);
-    const auto fpart = static_cast<std::uint64_t>(q % scale);
     char tmp[24];
     char *start = put_u64(tmp + sizeof tmp, ipart, 0);
     t.int_len = static_cast<int>(tmp + sizeof tmp - start);

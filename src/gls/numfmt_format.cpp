@@ -8,6 +8,7 @@
 // va_list read up front when the format numbers its arguments ("n$"), and
 // an array of Arg. Padding needs the display width of the text, counted
 // only when a width is given.
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -21,7 +22,7 @@ namespace {
 using detail::ArrayArgs;
 using detail::assign_slots;
 using detail::Columns;
-using detail::copy_char;
+using detail::copy_literal;
 using detail::Directive;
 using detail::FloatText;
 using detail::kBig;
@@ -96,16 +97,31 @@ struct Digits {
 };
 
 void to_digits(std::uint64_t v, int base, bool upper, Digits &d) noexcept {
-    const char *alphabet =
-        upper ? "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ" : "0123456789abcdefghijklmnopqrstuvwxyz";
-    char *p = d.buf + sizeof d.buf;
-    const auto b = static_cast<std::uint64_t>(base);
-    do {
-        *--p = alphabet[v % b];
-        v /= b;
-    } while (v != 0);
+    char *const end = d.buf + sizeof d.buf;
+    char *p;
+    if (base == 10) {
+        p = detail::put_u64(end, v, 1);
+    } else {
+        const char *alphabet =
+            upper ? "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ" : "0123456789abcdefghijklmnopqrstuvwxyz";
+        p = end;
+        if ((base & (base - 1)) == 0) {  // 2, 4, 8, 16, 32: shifts
+            const int bits = std::countr_zero(static_cast<unsigned>(base));
+            const std::uint64_t mask = static_cast<std::uint64_t>(base) - 1;
+            do {
+                *--p = alphabet[v & mask];
+                v >>= bits;
+            } while (v != 0);
+        } else {
+            const auto b = static_cast<std::uint64_t>(base);
+            do {
+                *--p = alphabet[v % b];
+                v /= b;
+            } while (v != 0);
+        }
+    }
     d.start = p;
-    d.count = static_cast<int>(d.buf + sizeof d.buf - p);
+    d.count = static_cast<int>(end - p);
 }
 
 // Writes an integer with its sign, prefix, precision zeros, grouping and
@@ -113,13 +129,42 @@ void to_digits(std::uint64_t v, int base, bool upper, Digits &d) noexcept {
 template <class Out>
 void put_integer(Out &out, const gl_locale &loc, const Pieces &p, std::uint64_t magnitude,
                  bool negative, int base, bool upper, const Modifiers &m) noexcept {
+    const LcGrouping *grouping = (m.flags & kFlagGroup) != 0 ? p.grouping : nullptr;
+    if constexpr (requires { out.raw(std::size_t{0}); }) {
+        // The common case, decimal with no width or precision: digits and
+        // separators from the right in one pass, copied at once.
+        const std::size_t sep_units = Out::units(*p.sep);
+        if (base == 10 && m.width == 0 && m.precision < 0 && out.direct() && sep_units <= 4) {
+            using Unit = std::remove_pointer_t<decltype(out.raw(0))>;
+            Unit tmp[20 * 5];
+            Unit *const end = tmp + sizeof tmp / sizeof tmp[0];
+            Unit *q = end;
+            static constexpr LcGrouping kNone{};
+            detail::GroupSizes sizes(grouping != nullptr ? *grouping : kNone);
+            int in_group = 0;
+            do {
+                if (in_group == sizes.size()) {
+                    q -= sep_units;
+                    Out::put_at(q, *p.sep);
+                    sizes.next();
+                    in_group = 0;
+                }
+                *--q = static_cast<Unit>('0' + magnitude % 10);
+                magnitude /= 10;
+                ++in_group;
+            } while (magnitude != 0);
+            put_sign(out, sign_of(p, negative, m.flags));
+            const auto len = static_cast<std::size_t>(end - q);
+            if (Unit *dst = out.raw(len)) std::memcpy(dst, q, len * sizeof(Unit));
+            return;
+        }
+    }
     Digits d;
     to_digits(magnitude, base, upper, d);
     long zeros = m.precision > d.count ? m.precision - d.count : 0;
     if ((m.flags & kFlagAlt) != 0 && base == 8 && zeros == 0 && d.start[0] != '0') zeros = 1;
     const char *prefix = nullptr;
     if ((m.flags & kFlagAlt) != 0 && base == 16) prefix = upper ? "0X" : "0x";
-    const LcGrouping *grouping = (m.flags & kFlagGroup) != 0 ? p.grouping : nullptr;
     const Sign sign = sign_of(p, negative, m.flags);
 
     long pad = 0;
@@ -331,8 +376,7 @@ int run(gl_locale &loc, Cursor c, Out &out, Args &args) noexcept {
         if (n == 0) return 0;
         if (n < 0) return kBadChar;
         if (v != '%') {
-            copy_char(out, c, n, v);
-            c.advance(n);
+            copy_literal(out, c, n, v);
             if (out.overflow()) return kNoRoom;
             continue;
         }

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "gls/locale.h"
 #include "gls/mb.h"
@@ -146,6 +147,26 @@ class MbOut {
         p_ += n;
         return true;
     }
+    // Room for n units written in place (portable characters as single
+    // bytes: only when direct()), or null after marking the overflow.
+    bool direct() const noexcept { return term_ == 1; }
+    unsigned char *raw(std::size_t n) noexcept {
+        if (static_cast<std::ptrdiff_t>(n) > end_ - p_) {
+            overflow_ = true;
+            return nullptr;
+        }
+        unsigned char *at = p_;
+        p_ += n;
+        return at;
+    }
+    static std::size_t units(const LcString &s) noexcept { return s.len_bytes; }
+    static void put_at(unsigned char *p, const LcString &s) noexcept {
+        if (s.len_bytes == 1) {
+            *p = static_cast<unsigned char>(s.mb[0]);
+        } else {
+            std::memcpy(p, s.mb, s.len_bytes);
+        }
+    }
     // Writes the terminator and answers the count; -1 after an overflow,
     // with the output set to the empty string when it can hold one.
     long finish() noexcept {
@@ -153,7 +174,11 @@ class MbOut {
             clear();
             return -1;
         }
-        std::memset(p_, 0, static_cast<std::size_t>(term_));
+        if (term_ == 1) {
+            *p_ = 0;
+        } else {
+            std::memset(p_, 0, static_cast<std::size_t>(term_));
+        }
         return count();
     }
     // Leaves the empty string (after any failure).
@@ -229,6 +254,20 @@ class WcOut {
         *p_++ = wc;
         return true;
     }
+    bool direct() const noexcept { return true; }
+    gl_wchar_t *raw(std::size_t n) noexcept {
+        if (static_cast<std::ptrdiff_t>(n) > end_ - p_) {
+            overflow_ = true;
+            return nullptr;
+        }
+        gl_wchar_t *at = p_;
+        p_ += n;
+        return at;
+    }
+    static std::size_t units(const LcString &s) noexcept { return s.len_chars; }
+    static void put_at(gl_wchar_t *p, const LcString &s) noexcept {
+        for (std::uint32_t i = 0; i < s.len_chars; ++i) p[i] = s.wc[i];
+    }
     long finish() noexcept {
         if (overflow_) {
             clear();
@@ -280,11 +319,13 @@ class MbCursor {
   public:
     using Char = char;
     MbCursor(const gl_locale &loc, const char *s) noexcept
-        : loc_(&loc), p_(reinterpret_cast<const unsigned char *>(s)), sb_(mb::single_byte(loc)) {}
+        : loc_(&loc),
+          p_(reinterpret_cast<const unsigned char *>(s)),
+          bytes_(mb::single_byte(loc) && mb::shortest_char(loc) == 1) {}
     // The next character's length (its value in v): 0 at the terminator,
     // -1 (kBadChar) for bytes that are no character.
     int peek(gl_wchar_t &v) const noexcept {
-        if (sb_ && mb::shortest_char(*loc_) == 1) {
+        if (bytes_) {
             v = *p_;
             return v != 0 ? 1 : 0;
         }
@@ -299,11 +340,19 @@ class MbCursor {
     const unsigned char *pos() const noexcept { return p_; }
     void seek(const unsigned char *p) noexcept { p_ = p; }
     const char *address() const noexcept { return reinterpret_cast<const char *>(p_); }
+    // Bytes before the next stop byte or the terminator when every byte is a
+    // character of its own; 0 otherwise (walk by characters then).
+    std::size_t run_before(unsigned char stop) const noexcept {
+        if (!bytes_) return 0;
+        const unsigned char *q = p_;
+        while (*q != 0 && *q != stop) ++q;
+        return static_cast<std::size_t>(q - p_);
+    }
 
   private:
     const gl_locale *loc_;
     const unsigned char *p_;
-    bool sb_;
+    bool bytes_;  // every byte is a character, the terminator one byte
 };
 
 // A terminated wide string.
@@ -316,6 +365,7 @@ class WcCursor {
         return v != 0 ? 1 : 0;
     }
     void advance(int n) noexcept { p_ += n; }
+    std::size_t run_before(unsigned char) const noexcept { return 0; }
     const gl_wchar_t *pos() const noexcept { return p_; }
     void seek(const gl_wchar_t *p) noexcept { p_ = p; }
     const gl_wchar_t *address() const noexcept { return p_; }
@@ -324,11 +374,17 @@ class WcCursor {
     const gl_wchar_t *p_;
 };
 
-inline void copy_char(MbOut &out, const MbCursor &c, int n, gl_wchar_t) noexcept {
-    out.bytes(c.pos(), static_cast<std::size_t>(n));
+// Copies the literal character at the cursor (n bytes, value v), and in
+// a locale whose bytes are characters the whole run of literal bytes.
+inline void copy_literal(MbOut &out, MbCursor &c, int n, gl_wchar_t) noexcept {
+    const std::size_t run = c.run_before('%');
+    const std::size_t k = run > 0 ? run : static_cast<std::size_t>(n);
+    out.bytes(c.pos(), k);
+    c.advance(static_cast<int>(k));
 }
-inline void copy_char(WcOut &out, const WcCursor &, int, gl_wchar_t v) noexcept {
+inline void copy_literal(WcOut &out, WcCursor &c, int n, gl_wchar_t v) noexcept {
     (void)out.wide(v);
+    c.advance(n);
 }
 
 // ---- Directive text ------------------------------------------------------------------
@@ -384,15 +440,56 @@ inline bool is_space(const gl_locale &loc, gl_wchar_t v) noexcept {
 // Most integer digits any formatter groups: a double's 309, with room.
 inline constexpr int kMaxIntDigits = 320;
 
-// Splits n digits into groups by the grouping (sizes from the right; the
-// last repeats, 0 repeats the previous, -1 or below ends grouping). Writes
-// the group lengths left to right into out (room for n) and answers their
-// count (1 when nothing groups).
-int split_groups(const LcGrouping &g, int n, int *out) noexcept;
-// Separators n digits carry.
-int separator_count(const LcGrouping &g, int n) noexcept;
+// The group sizes of a grouping from the right: the last repeats, 0 repeats
+// the previous, -1 or below ends grouping (size() is then kBig).
+class GroupSizes {
+  public:
+    explicit GroupSizes(const LcGrouping &g) noexcept : g_(g) {
+        if (g.count > 0 && g.sizes[0] > 0) size_ = g.sizes[0];
+    }
+    int size() const noexcept { return size_; }
+    // Moves to the group after the current one.
+    void next() noexcept {
+        if (idx_ + 1 >= g_.count || size_ == kBig) return;
+        const int n = g_.sizes[idx_ + 1];
+        if (n < 0) {
+            size_ = kBig;
+        } else if (n > 0) {
+            size_ = n;
+            ++idx_;
+        }
+    }
 
-// Writes n ASCII digits, grouped with sep when g is not null.
+  private:
+    const LcGrouping &g_;
+    int idx_ = 0;
+    int size_ = kBig;
+};
+
+// Calls take(size) for every full group from the right while more digits
+// remain than the current size; answers the digits left for the leftmost
+// group.
+template <class Take>
+int walk_groups(const LcGrouping &g, int n, Take take) noexcept {
+    GroupSizes sizes(g);
+    while (n > sizes.size()) {
+        take(sizes.size());
+        n -= sizes.size();
+        sizes.next();
+    }
+    return n;
+}
+
+// Separators n digits carry.
+inline int separator_count(const LcGrouping &g, int n) noexcept {
+    int k = 0;
+    (void)walk_groups(g, n, [&](int) { ++k; });
+    return k;
+}
+
+// Writes n ASCII digits, grouped with sep when g is not null. Sinks that
+// write in place get short texts built from the right in one pass and
+// copied at once.
 template <class Sink>
 void put_grouped(Sink &out, const char *digits, int n, const LcGrouping *g,
                  const LcString &sep) noexcept {
@@ -400,14 +497,42 @@ void put_grouped(Sink &out, const char *digits, int n, const LcGrouping *g,
         out.ascii_run(digits, n);
         return;
     }
+    if constexpr (requires { out.raw(std::size_t{0}); }) {
+        constexpr int kShort = 64;
+        constexpr std::size_t kSepMax = 4;
+        const std::size_t sep_units = Sink::units(sep);
+        if (out.direct() && n <= kShort && sep_units <= kSepMax) {
+            using Unit = std::remove_pointer_t<decltype(out.raw(0))>;
+            Unit tmp[kShort * (1 + kSepMax)];
+            Unit *const end = tmp + sizeof tmp / sizeof tmp[0];
+            Unit *p = end;
+            const char *d = digits + n;
+            const int first = walk_groups(*g, n, [&](int size) {
+                for (int i = 0; i < size; ++i) *--p = static_cast<unsigned char>(*--d);
+                p -= sep_units;
+                Sink::put_at(p, sep);
+            });
+            for (int i = 0; i < first; ++i) *--p = static_cast<unsigned char>(*--d);
+            const auto len = static_cast<std::size_t>(end - p);
+            if (Unit *dst = out.raw(len)) std::memcpy(dst, p, len * sizeof(Unit));
+            return;
+        }
+    }
     int groups[kMaxIntDigits];
-    const int k = split_groups(*g, n, groups);
-    for (int i = 0; i < k; ++i) {
-        out.ascii_run(digits, groups[i]);
-        digits += groups[i];
-        if (i + 1 < k) out.text(sep);
+    int k = 0;
+    const int first = walk_groups(*g, n, [&](int size) { groups[k++] = size; });
+    out.ascii_run(digits, first);
+    digits += first;
+    while (k > 0) {
+        out.text(sep);
+        out.ascii_run(digits, groups[--k]);
+        digits += groups[k];
     }
 }
+
+// Writes v in decimal, two digits at a time, ending at end (at least width
+// digits, zero-filled); answers the start.
+char *put_u64(char *end, std::uint64_t v, int width) noexcept;
 
 // ---- Doubles -------------------------------------------------------------------------
 

@@ -17,7 +17,7 @@ namespace tarnwick::gls::numfmt {
 namespace {
 
 using detail::Columns;
-using detail::copy_char;
+using detail::copy_literal;
 using detail::FloatText;
 using detail::kLeftJustify;
 using detail::kNoGrouping;
@@ -225,8 +225,7 @@ int run(gl_locale &loc, Cursor c, Out &out, Amounts &amounts) noexcept {
         if (n == 0) return 0;
         if (n < 0) return kBadChar;
         if (v != '%') {
-            copy_char(out, c, n, v);
-            c.advance(n);
+            copy_literal(out, c, n, v);
             if (out.overflow()) return kNoRoom;
             continue;
         }

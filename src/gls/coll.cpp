@@ -151,16 +151,25 @@ class MultibyteSource {
         return 1;
     }
     int check_rest() noexcept {
-        while (!at_end()) {
-            if (chars_.root.flags[*p_] == kCkEnds) {
-                ++p_;
-                continue;
+        const std::uint8_t *flags = chars_.root.flags;
+        const unsigned char *p = p_;
+        for (;;) {
+            if (end_ == nullptr && one_byte_end_) {
+                // Runs of one-byte characters up to the terminator.
+                while (*p != 0 && flags[*p] == kCkEnds) ++p;
+                if (*p == 0) break;
+            } else {
+                while (end_ != nullptr && p < end_ && flags[*p] == kCkEnds) ++p;
+                p_ = p;
+                if (at_end()) break;
             }
+            p_ = p;
             gl_wchar_t v = 0;
-            const int n = mb::walk(chars_, p_, room(), v, nullptr);
+            const int n = mb::walk(chars_, p, room(), v, nullptr);
             if (n < 0) return kBadChar;
-            p_ += n;
+            p += n;
         }
+        p_ = p;
         return 0;
     }
 
@@ -548,8 +557,20 @@ class KeyOut {
     }
     // value in digits key digits, most significant first, each plus 2;
     // values beyond the digits are clamped to the largest they hold.
-    void digits(std::uint64_t value, int digits) noexcept {
+    [[gnu::always_inline]] void digits(std::uint64_t value, int digits) noexcept {
         value = std::min(value, kPow254[digits] - 1);
+        if (digits <= 2 && n_ + 2 <= size_) {
+            unsigned char *q = out_ + n_;
+            if (digits == 1) {
+                q[0] = static_cast<unsigned char>(value + 2);
+            } else {
+                const auto v = static_cast<unsigned>(value);
+                q[0] = static_cast<unsigned char>(v / 254 + 2);
+                q[1] = static_cast<unsigned char>(v % 254 + 2);
+            }
+            n_ += digits;
+            return;
+        }
         unsigned char d[5];
         for (int i = digits - 1; i >= 0; --i) {
             d[i] = static_cast<unsigned char>(value % 254 + 2);
@@ -582,16 +603,34 @@ long write_key(gl_locale &loc, const Context &x, T &text, KeyOut &out) noexcept 
     }
     const int weight_digits = key_digits(static_cast<std::uint64_t>(std::max(x.c.max_weight, 0)));
     const int digits_of_code = code_digits(loc);
+    const long units = static_cast<long>(text.size());
+    auto emit = [&](unsigned w, gl_wchar_t code) {
+        out.digits((w & kValueMask) - 2, weight_digits);
+        if ((w & kCollByCode) != 0) out.digits(code, digits_of_code);
+    };
     for (int pass = 0; pass < x.c.pass_count; ++pass) {
         if (pass > 0) out.put(1);
         const std::uint16_t *weights = x.pass_weights(pass);
-        const bool forward = (x.c.pass_flags[pass] & kCollPassForward) != 0;
-        Reader r = forward ? Reader{0, 1} : Reader{static_cast<long>(text.size()) - 1, -1};
-        for (;;) {
-            const Weight w = next_weight<kExpansions>(x, weights, text, r);
-            if (w == kEnd) break;
-            out.digits(value_of(w) - 2, weight_digits);
-            if ((w & kByCodeBit) != 0) out.digits(static_cast<gl_wchar_t>(w), digits_of_code);
+        const int dir = (x.c.pass_flags[pass] & kCollPassForward) != 0 ? 1 : -1;
+        // The pass procedure of next_weight over units already read.
+        for (long i = dir > 0 ? 0 : units - 1; i >= 0 && i < units; i += dir) {
+            const Unit &u = text[static_cast<std::size_t>(i)];
+            if (u.row == kNoRow) break;
+            const unsigned w = weights[u.row];
+            if (kExpansions && (w & kCollExpansionRef) != 0) {
+                const CollSequence &e = x.c.expansions[w & kValueMask];
+                for (int k = dir > 0 ? 0 : e.length - 1; k >= 0 && k < e.length; k += dir) {
+                    const std::uint32_t row = x.row_of_code(e.chars[k]);
+                    if (row == kNoRow) continue;
+                    const unsigned ew = weights[row];
+                    if ((ew & kCollExpansionRef) != 0 || (ew & kValueMask) <= 1) continue;
+                    emit(ew, e.chars[k]);
+                }
+                continue;
+            }
+            const unsigned v = w & kValueMask;
+            if (v == 0) break;
+            if (v != 1) emit(w, u.code);
         }
     }
     out.end();

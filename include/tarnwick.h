@@ -14,6 +14,7 @@
 #include "tarnwick/gls_conv.h"
 #include "tarnwick/gls_locale.h"
 #include "tarnwick/gls_mb.h"
+#include "tarnwick/glsenv.h"
 #include "tarnwick/gls_time.h"
 #include "tarnwick/gls_fmt.h"
 #include "tarnwick/gls_coll.h"

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 
+#include "gls/mb.h"
 #include "tarnwick/primitives.h"
 
 // The NULL image of SMALLFLOAT (its first four bytes) and of FLOAT.
@@ -159,16 +160,34 @@ std::size_t trimmed_length(std::string_view field) noexcept {
 }
 
 std::size_t field_length(std::string_view field, const gl_locale_t *client_locale) noexcept {
-    if (client_locale == nullptr) return trimmed_length(field);
-    // The multibyte rule arrives with the client locale environment, issue 4.
-    // With a multibyte client code set the field is walked character by
-    // character with the locale's character-length function (at most 4 bytes
-    // a character; a length of 0 counts as one byte; an invalid sequence ends
-    // the walk), and a trailing run is made of characters in the locale's blank
-    // class that are not controls. Until the locale object can tell its code
-    // set's width, every client locale takes the single-byte rule, which is
-    // also the rule of single-byte locales.
-    return trimmed_length(field);
+    if (client_locale == nullptr || gls::mb::single_byte(*client_locale)) {
+        return trimmed_length(field);
+    }
+    // A multibyte client code set: walk the field character by character (at
+    // most 4 bytes each). The trailing run is made of characters of the blank
+    // class that are not controls; an invalid or cut sequence ends the walk.
+    const gl_locale &loc = *client_locale;
+    const auto *bytes = reinterpret_cast<const unsigned char *>(field.data());
+    constexpr std::size_t kNoRun = static_cast<std::size_t>(-1);
+    constexpr unsigned kBlankClass = gls::mb::kClassBlank;
+    constexpr unsigned kControlClass = gls::mb::kClassCntrl;
+    std::size_t run_start = kNoRun;
+    std::size_t pos = 0;
+    while (pos < field.size()) {
+        gl_wchar_t value = 0;
+        const unsigned char *item = nullptr;
+        const std::size_t room = std::min<std::size_t>(4, field.size() - pos);
+        const int len = gls::mb::walk(*loc.ctype->chars, bytes + pos, room, value, &item);
+        if (len < 0) break;
+        const unsigned classes = item != nullptr ? gls::item_u16(item) : 0;
+        if ((classes & kBlankClass) != 0 && (classes & kControlClass) == 0) {
+            if (run_start == kNoRun) run_start = pos;
+        } else {
+            run_start = kNoRun;
+        }
+        pos += static_cast<std::size_t>(len);
+    }
+    return run_start != kNoRun ? run_start : pos;
 }
 
 bool range_filled(std::string_view bytes, int c) noexcept {

@@ -15,6 +15,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/tcb.h"
 #include "glsenv/glsenv.h"
 #include "os/paths.h"
 #include "tarnwick/tcb.h"
@@ -255,7 +256,10 @@ void set_gerrno(EnvStatus s) noexcept {
 }
 
 EnvStatus read_env() noexcept {
-    if (CheckOsInit() == nullptr) return EnvStatus::kNoMemory;
+    // The thread's block must exist. The first CheckOsInit of a thread
+    // answers null when the client locale cannot be initialised, although
+    // the block then exists: the variables do not depend on the locale.
+    if (CheckOsInit() == nullptr && base::current_ostcb() == nullptr) return EnvStatus::kNoMemory;
     if (table_ready.load(std::memory_order_acquire) || loading_here) return EnvStatus::kOk;
     std::lock_guard<std::mutex> lock(load_mutex);
     // Another thread may have finished the load while this one waited.

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "os/env.h"
+#include "tarnwick/glsenv.h"
 #include "tarnwick/primitives.h"
 
 extern "C" {
@@ -34,11 +35,10 @@ bool field_equals(const char (&field)[N], const char *value) noexcept {
     return std::strncmp(field, value, N - 1) == 0;
 }
 
-// The collation set-up for LC_COLLATE. TODO(issue 4): the client locale
-// issue brings the platform collation of DBNLS mode; until then the value is
-// only stored and the set-up succeeds.
-int setup_collation(const char *) noexcept {
-    return 0;
+// The collation set-up for LC_COLLATE: the platform's collation of DBNLS
+// mode (nothing outside that mode).
+int setup_collation(const char *value) noexcept {
+    return _osetcollate(value);
 }
 
 }  // namespace

@@ -15,12 +15,16 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "glsenv/glsenv.h"
 #include "os/accounts.h"
 
 namespace tarnwick::os {
 namespace {
 
 int g_failing_allocations = 0;
+
+// Room for a file name converted for the platform.
+constexpr std::size_t kConvertedNameSize = 260;
 
 // The override of set_home_override: kept as a copy, since callers pass
 // temporaries. Empty text with g_home_override_set means an empty home.
@@ -211,8 +215,17 @@ int rename_file(const char *oldname, const char *newname) noexcept {
 int check_readable(const char *path) noexcept {
     if (path == nullptr) return TW_ENV_NULLARG;
     if (*path == '\0') return TW_ENV_EMPTYARG;
-    // TODO(issue 4): file names are converted by the conversion glue once the
-    // client locale environment exists; until then the name is used as it is.
+    // The name goes to the platform in the file system's code set.
+    char converted[kConvertedNameSize];
+    switch (glsenv::convert_output_name(path, converted, sizeof converted)) {
+        case glsenv::NameConversion::kConverted:
+            path = converted;
+            break;
+        case glsenv::NameConversion::kFailed:
+            return EILSEQ;
+        case glsenv::NameConversion::kUnchanged:
+            break;
+    }
     // The effective ids decide, as they will for the open that follows.
     return ::faccessat(AT_FDCWD, path, R_OK, AT_EACCESS) == 0 ? 0 : errno;
 }

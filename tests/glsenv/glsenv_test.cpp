@@ -1,5 +1,6 @@
-// The current GLS environment and the client locale check made by the first
-// operating-system block call.
+// The current GLS environment, its variable copies, and the client locale
+// check made by the first operating-system block call in an installation
+// without locale files.
 #include "glsenv/glsenv.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 
 #include "support/fixture.h"
 #include "tarnwick/env.h"
+#include "tarnwick/errors.h"
+#include "tarnwick/glsenv.h"
 #include "tarnwick/tcb.h"
 
 namespace {
@@ -42,20 +45,34 @@ TEST_F(GlsEnvironment, SetGlsEnvKeepsTheCurrentOneForTheOnlyDefault) {
     glsenv_count = 1;
 }
 
-TEST_F(GlsEnvironment, NoClientLocaleGivesTheDefaultCopy) {
+// Without locale files the default client locale is the engine's built-in
+// one; the environment is otherwise set up as usual.
+TEST_F(GlsEnvironment, NoLocaleFilesGiveTheBuiltInDefault) {
     ASSERT_NE(CheckOsInit(), nullptr);
     const auto *s = gls_env.settings;
     ASSERT_STREQ(s->vars[kClientLocale], "en_US.8859-1");
     EXPECT_NE(s->defaulted & defaulted_bit(kClientLocale), 0);
+    EXPECT_EQ(zdx_get_gl_locale_thread(), gl_get_default_locale());
     EXPECT_STREQ(ggetglsenv("client_locale"), "en_US.8859-1");
+    EXPECT_STREQ(s->date_format, "%m/%d/%iY");
+    EXPECT_EQ(s->dbdate_style, 1);
+    ASSERT_NE(s->month_names, nullptr);
+    EXPECT_STREQ(s->month_names[0], "january");
     EXPECT_EQ(chkglsinit(), 0);
 }
 
-TEST_F(GlsEnvironment, GivenClientLocaleIsKept) {
+// A named locale that cannot be loaded fails the first block call; the
+// block exists all the same, and the variables still resolve.
+TEST_F(GlsEnvironment, NamedLocaleWithoutFilesFailsTheFirstBlockCall) {
     install.env.set("CLIENT_LOCALE", "de_DE.819");
-    ASSERT_NE(CheckOsInit(), nullptr);
+    install.write_rc("DBPATH /from/rc\n");
+    EXPECT_EQ(CheckOsInit(), nullptr);
+    EXPECT_NE(CheckOsInit(), nullptr);
+    EXPECT_EQ(chkglsinit(), TW_E_GLS_LOAD);
+    EXPECT_EQ(get_glserror(), TW_E_GLS_LOAD);
     EXPECT_STREQ(gls_env.settings->vars[kClientLocale], "de_DE.819");
     EXPECT_EQ(gls_env.settings->defaulted & defaulted_bit(kClientLocale), 0);
+    EXPECT_STREQ(ggetenv("DBPATH"), "/from/rc");
 }
 
 TEST_F(GlsEnvironment, ValueCopiesAnsweredByName) {
@@ -74,9 +91,14 @@ TEST_F(GlsEnvironment, ValueCopiesAnsweredByName) {
 }
 
 TEST_F(GlsEnvironment, NoConverterPassesValuesUnchanged) {
+    ASSERT_NE(CheckOsInit(), nullptr);
     EXPECT_FALSE(tarnwick::glsenv::has_input_converter());
     EXPECT_FALSE(tarnwick::glsenv::has_client_to_db_converter());
     EXPECT_EQ(tarnwick::glsenv::convert_input("caf\xe9"), nullptr);
+    EXPECT_EQ(tarnwick::glsenv::convert_client_to_db("caf\xe9"), nullptr);
+    char buf[16];
+    EXPECT_EQ(tarnwick::glsenv::convert_output_name("caf\xe9", buf, sizeof buf),
+              tarnwick::glsenv::NameConversion::kUnchanged);
 }
 
 }  // namespace

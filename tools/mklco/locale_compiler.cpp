@@ -341,7 +341,7 @@ class CollationBuilder {
             CharState &s = state_[i];
             s.listed = true;
             s.levels = locsrc::numeric_weights(collate_, positions, *it->second);
-            s.levels.resize(kSourceLevels);
+            s.levels.resize(kSourceLevels + 1);
             if (levels_ < kSourceLevels) {
                 for (std::size_t l = levels_; l < kSourceLevels; ++l) s.levels[l].clear();
             }
@@ -456,7 +456,56 @@ class CollationBuilder {
                 }
             }
         }
-        for (CharState &s : state_) s.pass[kSourceLevels] = kFirstWeight | kCollByCode;
+        assign_last_pass();
+    }
+
+    // The last pass: the source's fourth level (each character's own place
+    // in the order, in the shipped sources), under the code rule so that
+    // only equal strings are equal. Characters the order does not list come
+    // first, by code; listed ones without a fourth weight are ignored.
+    // Distinct values beyond 14 bits fold like primaries: runs of values
+    // that each belong to one character, codes rising, share a weight.
+    void assign_last_pass() {
+        std::map<Weights, std::vector<std::size_t>> holders;
+        for (std::size_t i = 0; i < chars_.size(); ++i) {
+            const CharState &s = state_[i];
+            if (s.listed && collate_.levels > kSourceLevels && !s.levels[kSourceLevels].empty()) {
+                holders[s.levels[kSourceLevels]].push_back(i);
+            }
+        }
+        const std::size_t room = kWeightValues - 1;  // kFirstWeight is the unlisted characters'
+        const bool fold = holders.size() > room;
+        std::vector<std::vector<std::size_t>> groups;
+        gl_wchar_t last_code = 0;
+        bool open = false;
+        for (const auto &[value, list] : holders) {
+            const gl_wchar_t code = chars_[list.front()].wc;
+            if (fold && open && list.size() == 1 && last_code < code) {
+                groups.back().push_back(list.front());
+            } else {
+                groups.push_back(list);
+            }
+            open = list.size() == 1;
+            last_code = code;
+        }
+        std::size_t merge = 1;
+        if (groups.size() > room) {
+            merge = (groups.size() + room - 1) / room;
+            encoder_.note("collation: " + std::to_string(groups.size()) +
+                          " groups of the last pass merged by " + std::to_string(merge) +
+                          ", ordered by code within");
+        }
+        for (CharState &s : state_) {
+            s.pass[kSourceLevels] = s.listed && collate_.levels > kSourceLevels
+                                        ? kIgnored
+                                        : static_cast<std::uint16_t>(kFirstWeight | kCollByCode);
+        }
+        for (std::size_t g = 0; g < groups.size(); ++g) {
+            const auto weight = static_cast<std::uint16_t>(kFirstWeight + 1 + g / merge);
+            for (const std::size_t i : groups[g]) {
+                state_[i].pass[kSourceLevels] = static_cast<std::uint16_t>(weight | kCollByCode);
+            }
+        }
     }
 
     void make_expansions() {

@@ -34,11 +34,26 @@ inline std::uint64_t magnitude_of(const int8val_t &v) noexcept {
 inline Int8 load(const int8val_t &v) noexcept {
     return {magnitude_of(v), v.sign < 0};
 }
-// Stores a value; zero is always positive.
+// Stores a value; zero is always positive. Branch-free: signs of random
+// operands would defeat the branch predictor.
 inline void store(std::uint64_t magnitude, bool negative, int8val_t &out) noexcept {
     out.low = static_cast<std::uint32_t>(magnitude);
     out.high = static_cast<std::uint32_t>(magnitude >> 32);
-    out.sign = static_cast<std::int16_t>(negative && magnitude != 0 ? -1 : 1);
+    const int minus = static_cast<int>(negative & (magnitude != 0));
+    out.sign = static_cast<std::int16_t>(1 - 2 * minus);
+}
+// A value whose magnitude is below 2^63 as a signed 64-bit integer.
+inline std::int64_t to_signed(const Int8 &a) noexcept {
+    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(a.negative);
+    return static_cast<std::int64_t>((a.magnitude ^ mask) - mask);
+}
+// Stores a signed 64-bit value other than INT64_MIN.
+inline void store_signed(std::int64_t v, int8val_t &out) noexcept {
+    const auto mask = static_cast<std::uint64_t>(v >> 63);
+    const std::uint64_t magnitude = (static_cast<std::uint64_t>(v) ^ mask) - mask;
+    out.low = static_cast<std::uint32_t>(magnitude);
+    out.high = static_cast<std::uint32_t>(magnitude >> 32);
+    out.sign = static_cast<std::int16_t>(1 | static_cast<int>(v >> 63));
 }
 inline void store_null(int8val_t &out) noexcept {
     out.low = 0;
@@ -58,6 +73,15 @@ inline int add(const int8val_t &x, const int8val_t &y, int8val_t &out, bool subt
     const Int8 a = load(x);
     Int8 b = load(y);
     if (subtract) b.negative = !b.negative;
+    if (checked && ((a.magnitude | b.magnitude) & kBit63) == 0) {
+        // Both fit a signed 64-bit integer: one native addition.
+        std::int64_t sum;
+        if (__builtin_add_overflow(to_signed(a), to_signed(b), &sum) || sum == INT64_MIN) {
+            return TW_E_INT8_OVERFLOW;
+        }
+        store_signed(sum, out);
+        return 0;
+    }
     std::uint64_t m;
     bool negative;
     if (a.negative == b.negative) {

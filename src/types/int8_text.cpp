@@ -38,26 +38,38 @@ constexpr char kDigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
-// Accumulates the digits of number (the integer part) in base 16 or 10,
-// skipping the thousands separator wherever it stands.
-int accumulate(std::string_view number, std::string_view separator, unsigned base,
-               std::uint64_t &value) noexcept {
-    const std::uint64_t limit = base == 16 ? ~std::uint64_t{0} : kMaxMagnitude;
+// Accumulates the digits of number (the integer part) in Base, skipping the
+// thousands separator wherever it stands. The first kUnchecked significant
+// digits cannot overflow, so only later ones are tested.
+template <unsigned Base>
+int accumulate(std::string_view number, std::string_view separator, std::uint64_t &value) noexcept {
+    constexpr std::uint64_t kLimit = Base == 16 ? ~std::uint64_t{0} : kMaxMagnitude;
+    constexpr int kUnchecked = Base == 16 ? 15 : 18;
     std::uint64_t v = 0;
+    int digits = 0;  // counted from the first nonzero one
     bool overflow = false;
     std::size_t pos = 0;
     while (pos < number.size()) {
-        if (!separator.empty() && number.substr(pos, separator.size()) == separator) {
-            pos += separator.size();
+        const auto c = static_cast<unsigned char>(number[pos]);
+        const unsigned d = kDigitValues.v[c];
+        if (d >= Base) {
+            if (!separator.empty() && c == static_cast<unsigned char>(separator[0]) &&
+                number.compare(pos, separator.size(), separator) == 0) {
+                pos += separator.size();
+                continue;
+            }
+            return TW_E_NOTNUMBER;
+        }
+        ++pos;
+        if (digits < kUnchecked) {
+            v = v * Base + d;
+            digits += v != 0;
             continue;
         }
-        const unsigned d = kDigitValues.v[static_cast<unsigned char>(number[pos])];
-        if (d >= base) return TW_E_NOTNUMBER;
-        ++pos;
-        if (overflow) continue;  // later characters must still be digits
+        if (overflow) continue;  // the rest must still be digits
         std::uint64_t next;
-        if (__builtin_mul_overflow(v, base, &next) || __builtin_add_overflow(next, d, &next) ||
-            next > limit) {
+        if (__builtin_mul_overflow(v, Base, &next) || __builtin_add_overflow(next, d, &next) ||
+            next > kLimit) {
             overflow = true;
             continue;
         }
@@ -90,10 +102,8 @@ int read_text(const char *text, int len, int8val_t &out) noexcept {
         return 0;
     }
     const NumericConventions &conv = number_conventions();
-    const std::string_view point = punct_of(conv).decimal_point;
-    const std::string_view separator(
-        conv.thousands_sep,
-        static_cast<std::size_t>(conv.thousands_sep_len > 0 ? conv.thousands_sep_len : 0));
+    const std::string_view point = decimal_point_of(conv);
+    const std::string_view separator = thousands_sep_of(conv);
 
     std::size_t pos = skip_white(t, 0);
     bool negative = false;
@@ -106,12 +116,28 @@ int read_text(const char *text, int len, int8val_t &out) noexcept {
         return TW_E_NOTNUMBER;
     }
 
+    // Fast path: up to 19 plain decimal digits (which cannot wrap 64 bits),
+    // then the end or white space only.
+    {
+        std::size_t p = pos;
+        std::uint64_t v = 0;
+        while (p < t.size() && p - pos < 19 && static_cast<unsigned>(t[p] - '0') < 10) {
+            v = v * 10 + static_cast<unsigned>(t[p] - '0');
+            ++p;
+        }
+        if (p > pos && v <= kMaxMagnitude && skip_white(t, p) == t.size()) {
+            store(v, negative, out);
+            return 0;
+        }
+    }
+
     const bool hex = t[pos] == '0' && pos + 1 < t.size() && (t[pos + 1] == 'x' || t[pos + 1] == 'X');
     std::string_view number = t.substr(hex ? pos + 2 : pos);
     std::int64_t exponent = 0;
     if (!hex) {
-        const std::size_t e = number.find_first_of("eE");
-        if (e != std::string_view::npos) {
+        std::size_t e = 0;
+        while (e < number.size() && number[e] != 'e' && number[e] != 'E') ++e;
+        if (e < number.size()) {
             // An exponent without digits is not a number (rather than the
             // NULL long the integer reader makes of blank text).
             bool is_null = false;
@@ -124,13 +150,18 @@ int read_text(const char *text, int len, int8val_t &out) noexcept {
         }
     }
     while (!number.empty() && is_white(number.back())) number.remove_suffix(1);
-    const std::size_t cut = number.rfind(point);
-    if (cut != std::string_view::npos) number = number.substr(0, cut);
+    for (std::size_t i = number.size(); i-- > 0;) {
+        if (number[i] == point[0] && number.compare(i, point.size(), point) == 0) {
+            number = number.substr(0, i);
+            break;
+        }
+    }
 
     // "0x" must be followed by digits; a lone decimal point reads as zero.
     if (hex && number.empty()) return TW_E_NOTNUMBER;
     std::uint64_t value = 0;
-    int rc = accumulate(number, separator, hex ? 16 : 10, value);
+    int rc = hex ? accumulate<16>(number, separator, value)
+                 : accumulate<10>(number, separator, value);
     if (rc != 0) return rc;
     if (hex) {
         // The 64 bits are two's complement; the sign read above does not apply.

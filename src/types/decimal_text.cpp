@@ -18,27 +18,6 @@ using detail::view_of;
 
 namespace {
 
-// Until the environment layer provides the conventions of the client locale,
-// text uses the built-in ones: decimal point ".", separator ",", grouping 3,
-// signs "+" and "-".
-constexpr NumericConventions make_builtin() noexcept {
-    NumericConventions c{};
-    c.decimal_point[0] = '.';
-    c.decimal_point_len = 1;
-    c.decimal_point_width = 1;
-    c.thousands_sep[0] = ',';
-    c.thousands_sep_len = 1;
-    c.grouping[0] = 3;
-    c.positive_sign[0] = '+';
-    c.positive_sign_len = 1;
-    c.negative_sign[0] = '-';
-    c.negative_sign_len = 1;
-    c.decimal_point_copy[0] = '.';
-    c.decimal_point_copy_len = 1;
-    return c;
-}
-constexpr NumericConventions kBuiltinConventions = make_builtin();
-
 bool is_digit(char c) noexcept {
     return c >= '0' && c <= '9';
 }
@@ -99,7 +78,7 @@ const NumericConventions *text_conventions(int *status) noexcept {
         return nullptr;
     }
     if (status != nullptr) *status = 0;
-    return &kBuiltinConventions;
+    return &glsenv::conventions();
 }
 
 // ---- Reading ----------------------------------------------------------------------

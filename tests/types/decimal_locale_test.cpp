@@ -31,13 +31,11 @@ int compare_with(const decimal_t &d, const char *text) {
     return deccmp(&d, &t);
 }
 
-// The client locale's error code; a locale environment without a client
-// locale object has nowhere to keep one.
+// The client locale's error code.
 void expect_locale_error(int code) {
     gl_locale_t *loc = zdx_get_gl_locale_thread();
-    if (loc != nullptr) {
-        EXPECT_EQ(gl_errno(loc), code);
-    }
+    ASSERT_NE(loc, nullptr);
+    EXPECT_EQ(gl_errno(loc), code);
 }
 
 TEST(DecimalLocale, DectodblMatchesTheCorrectlyRoundedDouble) {
@@ -146,6 +144,91 @@ TEST(DecimalLocale, ConvertNumber) {
     EXPECT_EQ(zdx_gl_convert_number(&d, "1", "%s"), -1);
     expect_locale_error(22);
     EXPECT_EQ(zdx_gl_convert_number(&d, "x", "%d"), -1);
+}
+
+}  // namespace
+
+namespace {
+
+std::string field(const decimal_t &d, int len, int places, bool dbl = false) {
+    std::string out(static_cast<std::size_t>(len), '#');
+    EXPECT_EQ(dbl ? dbltoasc(&d, out.data(), len, places) : dectoasc(&d, out.data(), len, places), 0);
+    return out;
+}
+
+TEST(DecimalLocale, GermanClientReadsAndWritesCommaDecimals) {
+    tarnwick::test::BuiltInstall inst;
+    TARNWICK_REQUIRE_BUILT_DATA();
+    inst.env.set("CLIENT_LOCALE", "de_DE.819");
+    struct Case {
+        const char *text;
+        int rc;
+        const char *value;  // in C notation
+    };
+    const Case cases[] = {
+        {"1.234,5", 0, "1234.5"},
+        {"1.234.567,25", 0, "1234567.25"},
+        {"-0,001", 0, "-0.001"},
+        {",5", 0, "0.5"},
+        {"1,5e3", 0, "1500"},
+        {"1.234 ", 0, "1234"},
+        {"1.234e2", 0, "123400"},
+        {"12.34", TW_E_NOTNUMBER, "0"},
+        {"1,5,0", TW_E_NOTNUMBER, "0"},
+        {"1,2.345", TW_E_NOTNUMBER, "0"},  // separator after the decimal point
+    };
+    for (const Case &c : cases) {
+        decimal_t d{};
+        EXPECT_EQ(deccvasc(c.text, static_cast<int>(std::strlen(c.text)), &d), c.rc) << c.text;
+        // The expected value comes from a double, not from text.
+        decimal_t expected{};
+        ASSERT_EQ(deccvdbl(std::strtod(c.value, nullptr), &expected), 0);
+        EXPECT_EQ(deccmp(&d, &expected), 0) << c.text;
+    }
+    decimal_t d{};
+    ASSERT_EQ(deccvasc("1234,5", 6, &d), 0);
+    EXPECT_EQ(field(d, 8, -1), "1234,5  ");
+    EXPECT_EQ(field(d, 9, 3), "1234,500 ");
+    decimal_t small{};
+    ASSERT_EQ(deccvasc("-0,25", 5, &small), 0);
+    EXPECT_EQ(field(small, 6, 3, true), std::string("-0,25\0", 6));
+    EXPECT_EQ(chk_if_thous_sep_valid("1.234,5"), 1);
+    EXPECT_EQ(chk_if_thous_sep_valid("12.34"), 0);
+    char out[32];
+    EXPECT_EQ(zdx_gl_format_number(out, sizeof out, &d, nullptr), 0);
+    EXPECT_STREQ(out, "1234,5");
+    EXPECT_EQ(zdx_gl_format_number(out, sizeof out, &d, "%'d"), 0);
+    EXPECT_STREQ(out, "1.234");
+    decimal_t back{};
+    EXPECT_EQ(zdx_gl_convert_number(&back, "1234,5", nullptr), 0);
+    EXPECT_EQ(deccmp(&back, &d), 0);
+}
+
+TEST(DecimalLocale, DbmoneyChoosesTheDecimalPoint) {
+    tarnwick::test::BuiltInstall inst;
+    TARNWICK_REQUIRE_BUILT_DATA();
+    inst.env.set("DBMONEY", "DM,");
+    decimal_t d{};
+    ASSERT_EQ(deccvasc("1.234,5", 7, &d), 0);
+    char out[8];
+    ASSERT_EQ(dectoasc(&d, out, 8, -1), 0);
+    EXPECT_EQ(std::string(out, 8), "1234,5  ");
+}
+
+TEST(DecimalLocale, AClientLocaleThatCannotLoadIsReported) {
+    tarnwick::test::BuiltInstall inst;
+    TARNWICK_REQUIRE_BUILT_DATA();
+    inst.env.set("CLIENT_LOCALE", "xx_XX.819");
+    decimal_t d{};
+    d.sign = 1;
+    d.ndigits = 1;
+    d.digits[0] = 5;
+    const int rc = deccvasc("12", 2, &d);
+    EXPECT_LT(rc, 0);
+    EXPECT_NE(rc, TW_E_NOTNUMBER);
+    EXPECT_EQ(d.ndigits, 0);
+    char field_text[4] = {'#', '#', '#', '#'};
+    EXPECT_EQ(dectoasc(&d, field_text, 4, -1), rc);
 }
 
 }  // namespace

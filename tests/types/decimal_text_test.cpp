@@ -1,7 +1,7 @@
 // DECIMAL text: reading (deccvasc), fixed and exponent notation (dectoasc,
 // dectoexp, dbltoasc), the digit strings of the ecvt family and the
-// thousands-separator check, in the built-in conventions (decimal point ".",
-// separator ",", grouping 3).
+// thousands-separator check, in the conventions of the default client
+// locale en_US (decimal point ".", separator ",", grouping 3).
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,10 +9,17 @@
 #include <random>
 #include <string>
 
+#include "support/fixture.h"
 #include "tarnwick/decimal.h"
 #include "tarnwick/errors.h"
 
 namespace {
+
+class DecimalText : public ::testing::Test {
+  protected:
+    void SetUp() override { TARNWICK_REQUIRE_BUILT_DATA(); }
+    tarnwick::test::BuiltInstall install_;
+};
 
 std::string describe(const decimal_t &d) {
     if (d.sign == -1) return d.ndigits == 0 && d.exponent == 0 ? "NULL" : "NULL?";
@@ -31,7 +38,7 @@ int read(const std::string &text, decimal_t &d) {
 
 // ---- Reading -----------------------------------------------------------------------
 
-TEST(DecimalText, DeccvascReadsNumbers) {
+TEST_F(DecimalText, DeccvascReadsNumbers) {
     struct Case {
         std::string text;
         int rc;
@@ -103,7 +110,7 @@ TEST(DecimalText, DeccvascReadsNumbers) {
     }
 }
 
-TEST(DecimalText, DeccvascKeepsThirtyTwoDigitsAndTruncatesTheRest) {
+TEST_F(DecimalText, DeccvascKeepsThirtyTwoDigitsAndTruncatesTheRest) {
     decimal_t d{};
     // 40 digits with even alignment: 32 survive, the rest become zeros.
     ASSERT_EQ(read("1234567890123456789012345678901234567899", d), 0);
@@ -116,7 +123,7 @@ TEST(DecimalText, DeccvascKeepsThirtyTwoDigitsAndTruncatesTheRest) {
     EXPECT_EQ(describe(d), "[99 99 99 99 99 99 99 99 99 99 99 99 99 99 99 99]e0");
 }
 
-TEST(DecimalText, DeccvascHonoursTheLengthAndANul) {
+TEST_F(DecimalText, DeccvascHonoursTheLengthAndANul) {
     decimal_t d{};
     const char text[] = "12345";
     EXPECT_EQ(deccvasc(text, 3, &d), 0);
@@ -132,7 +139,7 @@ TEST(DecimalText, DeccvascHonoursTheLengthAndANul) {
     EXPECT_EQ(describe(d), "NULL");
 }
 
-TEST(DecimalText, ThousandsSeparatorCheck) {
+TEST_F(DecimalText, ThousandsSeparatorCheck) {
     struct Case {
         const char *text;
         int valid;
@@ -176,7 +183,7 @@ std::string field_of(const char *value, int len, int places, int *rc, bool dbl =
     return out.substr(0, static_cast<std::size_t>(len));
 }
 
-TEST(DecimalText, DectoascFitsTheField) {
+TEST_F(DecimalText, DectoascFitsTheField) {
     const FieldCase cases[] = {
         {"1234.5", 10, -1, "1234.5    ", 0},
         {"1234.5", 4, -1, "1235", 0},
@@ -217,7 +224,7 @@ TEST(DecimalText, DectoascFitsTheField) {
     }
 }
 
-TEST(DecimalText, DbltoascUsesTheSignAndEndsTheFraction) {
+TEST_F(DecimalText, DbltoascUsesTheSignAndEndsTheFraction) {
     const FieldCase cases[] = {
         {"-0.001", 8, 2, std::string("-0.0\0   ", 8), 0},  // the sign stays
         {"0.25", 8, 4, std::string("0.25\0\0  ", 8), 0},
@@ -232,7 +239,7 @@ TEST(DecimalText, DbltoascUsesTheSignAndEndsTheFraction) {
     }
 }
 
-TEST(DecimalText, DectoexpWritesAsManyDigitsAsFit) {
+TEST_F(DecimalText, DectoexpWritesAsManyDigitsAsFit) {
     struct Case {
         const char *value;
         int len;
@@ -264,7 +271,7 @@ TEST(DecimalText, DectoexpWritesAsManyDigitsAsFit) {
     }
 }
 
-TEST(DecimalText, TextRoundTripsThroughDectoasc) {
+TEST_F(DecimalText, TextRoundTripsThroughDectoasc) {
     std::mt19937 rng(5);
     std::uniform_int_distribution<int> digit(0, 99);
     std::uniform_int_distribution<int> count(1, 16);
@@ -285,7 +292,7 @@ TEST(DecimalText, TextRoundTripsThroughDectoasc) {
 
 // ---- Digit strings ------------------------------------------------------------------
 
-TEST(DecimalText, DeccvtDigitStrings) {
+TEST_F(DecimalText, DeccvtDigitStrings) {
     struct Case {
         const char *value;
         int count;
@@ -337,7 +344,7 @@ TEST(DecimalText, DeccvtDigitStrings) {
     EXPECT_STREQ(decfcvt(&null, 0, &position, &negative), "");
 }
 
-TEST(DecimalText, DeccvtGrowsItsBufferAndZdxChecksTheCallers) {
+TEST_F(DecimalText, DeccvtGrowsItsBufferAndZdxChecksTheCallers) {
     decimal_t d{};
     ASSERT_EQ(deccvasc("1.5", 3, &d), 0);
     int position = 0;

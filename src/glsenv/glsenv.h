@@ -151,6 +151,9 @@ void release_loaded(gls_env_t &env) noexcept;
 // The client locale must keep ASCII letters as single bytes: in a multibyte
 // locale the character after the first of "ABCDE" is "B".
 bool keeps_ascii(gl_locale *loc) noexcept;
+// The thread's comparison scratch area (in its operating-system block) with
+// room for size bytes, grown in steps of 128; null when it cannot grow.
+char *scratch_area(std::size_t size) noexcept;
 // Releases the date format and the name caches of s.
 void clear_date_settings(GlsSettings &s) noexcept;
 // rmoninit on the settings of env; caller holds env_mutex.

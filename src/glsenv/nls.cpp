@@ -45,24 +45,6 @@ const NlsCategory *find_category(int gl_category) noexcept {
     return nullptr;
 }
 
-// The thread's scratch area with room for size bytes, grown in steps of 128;
-// null when it cannot grow.
-char *scratch(std::size_t size) noexcept {
-    ostcb *block = CheckOsInit();
-    if (block == nullptr) block = base::current_ostcb();
-    if (block == nullptr) return nullptr;
-    if (static_cast<std::size_t>(block->scratch_size) < size) {
-        const std::size_t steps = (size + kScratchStep - 1) / kScratchStep;
-        const std::size_t grown = steps * kScratchStep;
-        if (grown > static_cast<std::size_t>(INT32_MAX)) return nullptr;
-        auto *area = static_cast<char *>(std::realloc(block->scratch, grown));
-        if (area == nullptr) return nullptr;
-        block->scratch = area;
-        block->scratch_size = static_cast<int>(grown);
-    }
-    return block->scratch;
-}
-
 int trimmed(const char *field, int len) noexcept {
     return len > 0 ? zdx_byleng(field, len) : 0;
 }
@@ -71,7 +53,7 @@ int trimmed(const char *field, int len) noexcept {
 int platform_compare(const char *a, const char *b, int len, int *err) noexcept {
     const int alen = trimmed(a, len);
     const int blen = trimmed(b, len);
-    char *area = scratch(static_cast<std::size_t>(alen) + static_cast<std::size_t>(blen) + 2);
+    char *area = scratch_area(static_cast<std::size_t>(alen) + static_cast<std::size_t>(blen) + 2);
     if (area == nullptr) {
         if (err != nullptr) *err = TW_E_OUTOFMEM;
         return 0;
@@ -87,6 +69,22 @@ int platform_compare(const char *a, const char *b, int len, int *err) noexcept {
 }
 
 }  // namespace
+
+char *scratch_area(std::size_t size) noexcept {
+    ostcb *block = CheckOsInit();
+    if (block == nullptr) block = base::current_ostcb();
+    if (block == nullptr) return nullptr;
+    if (static_cast<std::size_t>(block->scratch_size) < size) {
+        const std::size_t steps = (size + kScratchStep - 1) / kScratchStep;
+        const std::size_t grown = steps * kScratchStep;
+        if (grown > static_cast<std::size_t>(INT32_MAX)) return nullptr;
+        auto *area = static_cast<char *>(std::realloc(block->scratch, grown));
+        if (area == nullptr) return nullptr;
+        block->scratch = area;
+        block->scratch_size = static_cast<int>(grown);
+    }
+    return block->scratch;
+}
 
 }  // namespace tarnwick::glsenv
 

@@ -367,6 +367,43 @@ TEST_F(ClientLocale, BylengOfASingleByteLocaleTrimsOnlyBlanks) {
     EXPECT_EQ(byleng("ab  ", 4), 2);
 }
 
+TEST_F(ClientLocale, CharFieldsCompareUnderTheLocaleCollation) {
+    gl_locale_t *latin1 = nullptr;
+    gl_locale_t *utf8 = nullptr;
+    ASSERT_EQ(get_locale(&latin1, "en_US.819", nullptr), 0);
+    ASSERT_EQ(get_locale(&utf8, "ja_JP.utf8", nullptr), 0);
+    const struct {
+        gl_locale_t *loc;
+        std::string a;
+        std::string b;
+        int expected;
+        int error;
+    } cases[] = {
+        {latin1, "a ", "B", -1, 0},                  // the collation, not the code order
+        {latin1, "\xe9", "f", -1, 0},                // an accented letter beside its base
+        {latin1, "ab  ", "ab", 0, 0},                // trailing blanks do not count
+        {latin1, "  ", "   ", 0, 0},                 // all blanks are equal
+        {latin1, "", "a", -1, 0},                    // an empty field first
+        {latin1, "b", std::string("\0a", 2), 1, 0},  // a field starting with NUL first
+        {latin1, std::string("ab\0x", 4), std::string("ab\0y", 4), 0, 0},  // text ends at a NUL
+        {utf8, "\xe3\x81\x82", "\xe3\x81\x84", -1, 0},
+        {utf8, "\xe3\x81\x84\xe3\x80\x80 ", "\xe3\x81\x84", 0, 0},
+        {utf8, "a\xff", "a", 0, TW_E_BADCHAR},      // no character of the code set
+        {gl_get_default_locale(), "a", "B", 1, 0},  // code-set order: as charcmp
+        {nullptr, "ab", "ab  ", 0, 0},
+    };
+    for (const auto &c : cases) {
+        int err = 0;
+        EXPECT_EQ(osglsbycmpr(c.loc, c.a.data(), static_cast<int>(c.a.size()), c.b.data(),
+                              static_cast<int>(c.b.size()), &err),
+                  c.expected)
+            << "[" << c.a << "] [" << c.b << "]";
+        EXPECT_EQ(err, c.error) << "[" << c.a << "] [" << c.b << "]";
+    }
+    gl_lc_unload(latin1);
+    gl_lc_unload(utf8);
+}
+
 TEST_F(ClientLocale, CallbacksServeTheEngine) {
     ASSERT_EQ(initgls(1), 0);
     const gl_extfunc_t expected[TW_GL_EXT_SLOTS] = {

@@ -29,8 +29,9 @@ TARNWICK_API int rjulmdy(int32_t date, int16_t mdy[3]) TARNWICK_NOEXCEPT;
  * order. 0/0/0 gives the NULL DATE (or -1206 when ZDX_NOZEROMDY is 1). On
  * failure *date is left alone. */
 TARNWICK_API int rmdyjul(const int16_t mdy[3], int32_t *date) TARNWICK_NOEXCEPT;
-/* Today's date: the one fixed by rsettoday, else the local date of the
- * clock, worked out at most once in each 900-second period. */
+/* Today's date: the one fixed by rsettoday, else the date DBTODAY makes
+ * today, else the local date of the clock, worked out at most once in each
+ * 900-second period. */
 TARNWICK_API void rtoday(int32_t *date) TARNWICK_NOEXCEPT;
 /* Fixes today to *date; NULL returns today to the clock. */
 TARNWICK_API void rsettoday(const int32_t *date) TARNWICK_NOEXCEPT;

@@ -150,10 +150,10 @@ void fill_time_record(const CivilDate &c, int tm[12]) noexcept;
 using ClockFn = std::time_t (*)() noexcept;
 void set_clock(ClockFn clock) noexcept;  // null restores time(nullptr)
 
-// DBTODAY needs DATETIME text and arithmetic. The DATETIME family installs
-// this reader; it runs the DBTODAY steps of rtoday on the block (read the
+// DBTODAY needs DATETIME text and arithmetic: the DATETIME family's reader
+// (dbtoday_date) runs the DBTODAY steps of rtoday on the block (read the
 // variable once, work out its date) and answers true with today when
-// DBTODAY is in force. Until one is installed rtoday ignores DBTODAY.
+// DBTODAY is in force. Replaceable for tests; null ignores DBTODAY.
 using DbtodayReader = bool (*)(gentcb &block, std::int32_t &today) noexcept;
 void set_dbtoday_reader(DbtodayReader reader) noexcept;
 

@@ -514,6 +514,230 @@ TEST(DateLocaleCodes, EveryCodeMapsToALibraryError) {
     }
 }
 
+// ---- The C functions over the GLS environment -----------------------------------------
+
+// Runs body in a child process that starts with a fresh environment (the
+// date settings are settled once per environment); body returns the
+// mismatches it found, written to standard error.
+template <typename Body>
+void in_child(const char *what, Body body) {
+    EXPECT_EXIT(
+        {
+            std::string problems = body();
+            std::fputs(problems.c_str(), stderr);
+            std::exit(problems.empty() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "")
+        << what;
+}
+
+std::string expect_text(const char *what, const std::string &got, const std::string &want) {
+    return got == want ? std::string() : std::string(what) + ": [" + got + "] not [" + want + "]\n";
+}
+std::string expect_int(const char *what, long got, long want) {
+    return got == want ? std::string()
+                       : std::string(what) + ": " + std::to_string(got) + " not " +
+                             std::to_string(want) + "\n";
+}
+
+constexpr int32_t kDec31 = 36524;  // 31 December 1999
+
+TEST(DatePublic, DefaultSettingsReadAndWriteMonthDayYear) {
+    tarnwick::test::BuiltInstall install;
+    TARNWICK_REQUIRE_BUILT_DATA();
+    struct Case {
+        const char *text;
+        int rc;
+        int32_t date;
+    } cases[] = {
+        {"12/31/1999", 0, kDec31},          {"12-31-1999", 0, kDec31},
+        {"12311999", 0, kDec31},            {"12/31 1999", 0, kDec31},
+        {"Dec 31, 1999", 0, kDec31},        {"12/311999", TW_E_DATETEXT, kNull},
+        {"", 0, kNull},                     {"   ", 0, kNull},
+        {"2/29/1900", TW_E_BADDAY, kNull},  {"12/31/1999 x", TW_E_DATETEXT, kNull},
+    };
+    for (const auto &c : cases) {
+        int32_t date = kUntouched;
+        EXPECT_EQ(rstrdate(c.text, &date), c.rc) << c.text;
+        EXPECT_EQ(date, c.date) << c.text;
+    }
+    // 123199: the year 99 in the century DBCENTURY chooses (P: the past).
+    int32_t date = 0;
+    ASSERT_EQ(zdx_strdate("123199", &date, 'P'), 0);
+    EXPECT_EQ(date, kDec31);
+    char out[TW_DATE_TEXT_SIZE];
+    ASSERT_EQ(rdatestr(kDec31, out), 0);
+    EXPECT_STREQ(out, "12/31/1999");
+    ASSERT_EQ(rdatestr(TW_DATE_MIN, out), 0);
+    EXPECT_STREQ(out, "01/01/0001");
+    EXPECT_EQ(rdatestr(TW_DATE_MAX + 1, out), TW_E_DATERANGE);
+    EXPECT_STREQ(out, "");
+    int16_t mdy[3];
+    ASSERT_EQ(rgetglsdate(kDec31, mdy), 0);
+    EXPECT_EQ(mdy[0], 12);
+    EXPECT_EQ(mdy[1], 31);
+    EXPECT_EQ(mdy[2], 1999);
+}
+
+TEST(DatePublic, DbdateStylesWriteAndReadBack) {
+    TARNWICK_REQUIRE_BUILT_DATA();
+    struct Case {
+        const char *dbdate;
+        const char *text;  // 31 December 1999
+        int16_t written[3];
+    } cases[] = {
+        {"MDY4/", "12/31/1999", {12, 31, 1999}}, {"Y4MD", "1999/12/31", {12, 31, 1999}},
+        {"Y2MD0", "991231", {12, 31, 99}},       {"DMY4.", "31.12.1999", {12, 31, 1999}},
+        {"MDY4-", "12-31-1999", {12, 31, 1999}}, {"dmy2", "31/12/99", {12, 31, 99}},
+        {"Y4DM,", "1999,31,12", {12, 31, 1999}}, {"DY4M0", "31199912", {12, 31, 1999}},
+    };
+    for (const auto &c : cases) {
+        in_child(c.dbdate, [&c] {
+            tarnwick::test::BuiltInstall install;
+            install.env.set("DBDATE", c.dbdate);
+            std::string problems;
+            char out[TW_DATE_TEXT_SIZE];
+            problems += expect_int("rdatestr", rdatestr(kDec31, out), 0);
+            problems += expect_text("written", out, c.text);
+            int32_t date = 0;
+            // P places 99 in the 1900s.
+            problems += expect_int("zdx_strdate", zdx_strdate(c.text, &date, 'P'), 0);
+            problems += expect_int("read back", date, kDec31);
+            int16_t mdy[3] = {0, 0, 0};
+            problems += expect_int("rgetglsdate", rgetglsdate(kDec31, mdy), 0);
+            for (int i = 0; i < 3; ++i) problems += expect_int("field", mdy[i], c.written[i]);
+            return problems;
+        });
+    }
+}
+
+TEST(DatePublic, BadDbdateLeavesNoFormat) {
+    TARNWICK_REQUIRE_BUILT_DATA();
+    for (const char *dbdate : {"DMY", "MDQ4", "XY4"}) {
+        in_child(dbdate, [dbdate] {
+            tarnwick::test::BuiltInstall install;
+            install.env.set("DBDATE", dbdate);
+            int32_t date = kUntouched;
+            char out[TW_DATE_TEXT_SIZE];
+            const int read = rstrdate("12/31/1999", &date);
+            // Either the environment refuses the value or it leaves no format.
+            std::string problems = read == 0 ? "read with a bad DBDATE\n" : "";
+            problems += expect_int("write", rdatestr(kDec31, out) != 0, 1);
+            return problems;
+        });
+    }
+}
+
+TEST(DatePublic, GermanClientUsesTheLocaleDateFormat) {
+    TARNWICK_REQUIRE_BUILT_DATA();
+    in_child("de_DE", [] {
+        tarnwick::test::BuiltInstall install;
+        install.env.set("CLIENT_LOCALE", "de_DE.8859-1");
+        std::string problems;
+        char out[TW_DATE_TEXT_SIZE];
+        problems += expect_int("rdatestr", rdatestr(kDec31, out), 0);
+        problems += expect_text("written", out, "31.12.1999");
+        int32_t date = 0;
+        problems += expect_int("rstrdate", rstrdate("31.12.1999", &date), 0);
+        problems += expect_int("read", date, kDec31);
+        problems += expect_int("wrong order", rstrdate("12.31.1999", &date), TW_E_BADMONTH);
+        problems += expect_int("left NULL", date, kNull);
+        int16_t mdy[3] = {0, 0, 0};
+        problems += expect_int("rgetglsdate", rgetglsdate(kDec31, mdy), 0);
+        problems += expect_int("month", mdy[0], 12);
+        problems += expect_int("day", mdy[1], 31);
+        problems += expect_int("year", mdy[2], 1999);
+        problems += expect_int("mask", rfmtdate(kDec31, "ddd dd. mmm yyyy", out), 0);
+        problems += expect_text("mask text", out, "Fr 31. Dez 1999");
+        return problems;
+    });
+}
+
+TEST(DatePublic, GlDateIsALocaleFormat) {
+    TARNWICK_REQUIRE_BUILT_DATA();
+    in_child("GL_DATE", [] {
+        tarnwick::test::BuiltInstall install;
+        install.env.set("GL_DATE", "%d %B %iY");
+        std::string problems;
+        char out[TW_DATE_TEXT_SIZE];
+        problems += expect_int("rdatestr", rdatestr(kDec31, out), 0);
+        problems += expect_text("written", out, "31 December 1999");
+        int32_t date = 0;
+        problems += expect_int("rstrdate", rstrdate("31 december 1999", &date), 0);
+        problems += expect_int("read", date, kDec31);
+        problems += expect_int("blank", rstrdate("  ", &date), 0);
+        problems += expect_int("blank is NULL", date, kNull);
+        return problems;
+    });
+}
+
+TEST(DatePublic, EraYearsOfAJapaneseClient) {
+    TARNWICK_REQUIRE_BUILT_DATA();
+    struct Case {
+        const char *dbdate;
+        const char *text;
+        int16_t year_written;
+    } cases[] = {
+        {"EY2MD/", "\xE5\xB9\xB3\xE6\x88\x90" "11/12/31", 11},    // Heisei 11
+        {"EY4MD-", "\xE5\xB9\xB3\xE6\x88\x90" "0011-12-31", 11},  // four era digits
+    };
+    for (const auto &c : cases) {
+        in_child(c.dbdate, [&c] {
+            tarnwick::test::BuiltInstall install;
+            install.env.set("CLIENT_LOCALE", "ja_JP.utf8");
+            install.env.set("DBDATE", c.dbdate);
+            std::string problems;
+            char out[TW_DATE_TEXT_SIZE];
+            problems += expect_int("rdatestr", rdatestr(kDec31, out), 0);
+            problems += expect_text("written", out, c.text);
+            int32_t date = 0;
+            problems += expect_int("rstrdate", rstrdate(c.text, &date), 0);
+            problems += expect_int("read", date, kDec31);
+            problems += expect_int("no era", rstrdate("11/12/31", &date), TW_E_NOERA);
+            int16_t mdy[3] = {0, 0, 0};
+            problems += expect_int("rgetglsdate", rgetglsdate(kDec31, mdy), 0);
+            problems += expect_int("era year", mdy[2], c.year_written);
+            return problems;
+        });
+    }
+}
+
+TEST(DatePublic, CenturyOfTheProcessMode) {
+    TARNWICK_REQUIRE_BUILT_DATA();
+    in_child("P", [] {
+        tarnwick::test::BuiltInstall install;
+        install.env.set("DBCENTURY", "P");
+        gl_set_current_time(6, 5, 2026);
+        std::string problems;
+        problems += expect_int("on today", getcentury(6, 5, 26), 19);
+        problems += expect_int("before today", getcentury(6, 4, 26), 20);
+        problems += expect_int("full year", getcentury(1, 1, 1999), 19);
+        int32_t date = 0;
+        problems += expect_int("rstrdate", rstrdate("6/5/26", &date), 0);
+        problems += expect_int("1926", date, ymd(1926, 6, 5));
+        problems += expect_int("caller's mode", zdx_strdate("6/5/26", &date, 'F'), 0);
+        problems += expect_int("2126", date, ymd(2126, 6, 5));
+        problems += expect_int("invalid mode keeps P", zdx_strdate("6/5/26", &date, 'X'), 0);
+        problems += expect_int("1926 again", date, ymd(1926, 6, 5));
+        problems += expect_int("process mode kept", dt::century_mode(), 'P');
+        gl_reset_time();
+        return problems;
+    });
+}
+
+TEST(DatePublic, FieldReaderOfTheCaller) {
+    tarnwick::test::BuiltInstall install;
+    TARNWICK_REQUIRE_BUILT_DATA();
+    const int ymd_order[3] = {3, 2, 1};
+    int32_t date = kUntouched;
+    EXPECT_EQ(scandate(&date, ymd_order, 0, "1999 December 31", 0), 0);
+    EXPECT_EQ(date, kDec31);
+    EXPECT_EQ(scandate(&date, ymd_order, 0, "on 1999-12-31, a Friday", 1), 0);
+    EXPECT_EQ(scandate(&date, ymd_order, 0, "1999-12-31 x", 0), TW_E_DATETEXT);
+    const int bad_order[3] = {3, 2, 9};
+    EXPECT_EQ(scandate(&date, bad_order, 0, "1999-12-31", 0), TW_E_DATEFMT);
+}
+
 // ---- Today ---------------------------------------------------------------------------
 
 std::time_t fake_now = 0;

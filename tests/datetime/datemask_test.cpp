@@ -13,7 +13,10 @@
 #include "support/fixture.h"
 #include "tarnwick/date.h"
 #include "tarnwick/errors.h"
+#include "tarnwick/gls_conv.h"
 #include "tarnwick/gls_locale.h"
+#include "tarnwick/gls_time.h"
+#include "tarnwick/tcb.h"
 
 namespace {
 
@@ -126,6 +129,168 @@ TEST(DateMask, PublicConversionChecksFieldsForReading) {
     EXPECT_EQ(fmtdate_to_gl_date("mm", nullptr, &era, order, 0), TW_E_DATEFMT);
     EXPECT_EQ(fmtdate_to_gl_date("mm", &format, nullptr, order, 0), TW_E_DATEFMT);
     EXPECT_EQ(fmtdate_to_gl_date("mm", &format, &era, nullptr, 0), TW_E_DATEFMT);
+}
+
+// ---- Masks and locale formats through the C functions -------------------------------
+
+constexpr int32_t kDec31 = 36524;  // 31 December 1999
+constexpr int32_t kNull = TW_DATE_NULL;
+constexpr int32_t kUntouched = 777;
+
+class DateMaskPublic : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!install.has_data()) GTEST_SKIP() << "the data tools were not built";
+    }
+    tarnwick::test::BuiltInstall install;
+};
+
+TEST_F(DateMaskPublic, WritingWithMasks) {
+    struct Case {
+        int32_t date;
+        const char *mask;
+        int rc;
+        const char *text;
+    } cases[] = {
+        {kDec31, "mmm. dd, yyyy", 0, "Dec. 31, 1999"},
+        {kDec31, "ddd, mmm dd yyyy", 0, "Fri, Dec 31 1999"},
+        {kDec31, "mm/dd", 0, "12/31"},
+        {kDec31, "dd.mm.yy", 0, "31.12.99"},
+        {kDec31, "yyyymmdd", 0, "19991231"},
+        {kDec31, "Today is WW", 0, "Today is Fri"},  // a lone d is copied, not a field
+        {kDec31, "100% mm", 0, "100% 12"},
+        {36585, "mm/dd/yyyy", 0, "03/01/2000"},
+        {TW_DATE_MAX + 1, "mm/dd/yyyy", TW_E_DATERANGE, ""},
+    };
+    for (const auto &c : cases) {
+        char out[TW_DATE_TEXT_SIZE] = "junk";
+        EXPECT_EQ(rfmtdate(c.date, c.mask, out), c.rc) << c.mask;
+        EXPECT_STREQ(out, c.text) << c.mask;
+    }
+    // A blank or empty mask writes nothing; a null one is refused.
+    for (const char *mask : {"", "   "}) {
+        char out[8] = "junk";
+        EXPECT_EQ(rfmtdate(kDec31, mask, out), 0);
+        EXPECT_STREQ(out, "junk");
+    }
+    char out[8];
+    EXPECT_EQ(rfmtdate(kDec31, nullptr, out), TW_E_DATEFMT);
+}
+
+TEST_F(DateMaskPublic, ReadingWithMasks) {
+    struct Case {
+        const char *mask;
+        const char *text;
+        int rc;
+        int32_t date;
+    } cases[] = {
+        {"mmddyyyy", "12/31/1999", 0, kDec31},
+        {"mmddyyyy", "12311999", 0, kDec31},
+        {"mm/dd/yyyy", "12 31 1999", 0, kDec31},
+        {"dd.mm.yyyy", "31.12.1999", 0, kDec31},
+        {"yyyy-mm-dd", "1999-12-31T10:00", TW_E_DATETEXT, kUntouched},  // digits after
+        {"yyyy-mm-dd", "1999-12-31 (Friday)", 0, kDec31},
+        {"ddd, mmm dd yyyy", "Fri, Dec 31 1999", 0, kDec31},
+        {"mmm dd yyyy", "december 31 1999", 0, kDec31},
+        {"mm/dd/yyyy", "//1999", TW_E_BADMONTH, kUntouched},
+        {"mm/dd/yyyy", "12//1999", TW_E_BADDAY, kUntouched},
+        {"mm/dd/yyyy", " / /1999", TW_E_BADMONTH, kUntouched},
+        {"dd/mm/yyyy", "31/ /1999", TW_E_BADMONTH, kUntouched},
+        {"mm/dd", "12/31", TW_E_DATEFMT, kUntouched},
+        {"mm/dd/mm", "12/31/12", TW_E_DATEFMT, kUntouched},
+        {"mm/dd/yyyy", "2/30/1999", TW_E_BADDAY, kUntouched},
+        {"mm/dd/yyyy", "   ", 0, kNull},
+    };
+    for (const auto &c : cases) {
+        int32_t date = kUntouched;
+        EXPECT_EQ(rdefmtdate(&date, c.mask, c.text), c.rc) << c.mask << " " << c.text;
+        EXPECT_EQ(date, c.date) << c.mask << " " << c.text;
+    }
+    int32_t date = kUntouched;
+    EXPECT_EQ(rdefmtdate(&date, nullptr, "12/31/1999"), TW_E_DATEFMT);
+    install.env.set("DHL_RDEFMTDATE", "1");
+    EXPECT_EQ(rdefmtdate(&date, "mm/dd/yyyy", "  "), 0);
+    EXPECT_EQ(date, kUntouched) << "a blank text leaves the output";
+}
+
+TEST_F(DateMaskPublic, ReadingWithAMaskAndACenturyMode) {
+    gl_set_current_time(6, 5, 2026);
+    int32_t date = 0;
+    EXPECT_EQ(zdx_defmtdate(&date, "mm/dd/yy", "6/5/26", 'P'), 0);
+    EXPECT_EQ(date, dt::days_from_civil(1926, 6, 5));
+    EXPECT_EQ(zdx_defmtdate(&date, "mm/dd/yy", "6/5/26", 'F'), 0);
+    EXPECT_EQ(date, dt::days_from_civil(2126, 6, 5));
+    EXPECT_EQ(zdx_defmtdate(&date, "mm/dd/yy", "6/5/26", 'R'), 0);
+    EXPECT_EQ(date, dt::days_from_civil(2026, 6, 5));
+    gl_reset_time();
+}
+
+TEST_F(DateMaskPublic, LocaleFormatsBothWays) {
+    char out[64];
+    EXPECT_EQ(dtofmtasc(36585, "%j", out, sizeof out), 0);
+    EXPECT_STREQ(out, "061") << "1 March 2000 is day 60 counted from 0";
+    EXPECT_EQ(dtofmtasc(dt::days_from_civil(2000, 12, 31), "%j %a", out, sizeof out), 0);
+    EXPECT_STREQ(out, "366 Sun");
+    EXPECT_EQ(dtofmtasc(kDec31, "%A %d %B %Y", out, sizeof out), 0);
+    EXPECT_STREQ(out, "Friday 31 December 1999");
+    // Output exactly full, and one byte short.
+    EXPECT_EQ(dtofmtasc(kDec31, "%m/%d/%Y", out, 11), 0);
+    EXPECT_STREQ(out, "12/31/1999");
+    std::memset(out, 'x', sizeof out);
+    EXPECT_EQ(dtofmtasc(kDec31, "%m/%d/%Y", out, 10), TW_E_NOROOM);
+    EXPECT_EQ(out[10], 'x');
+    EXPECT_EQ(dtofmtasc(kDec31, "%A, %B", out, 8), TW_E_NOROOM);
+    EXPECT_EQ(dtofmtasc(kDec31, "%Q", out, sizeof out), TW_E_FMTDIRECTIVE);
+    EXPECT_EQ(dtofmtasc(kDec31, nullptr, out, sizeof out), TW_E_FMTDIRECTIVE);
+    EXPECT_EQ(dtofmtasc(TW_DATE_MIN - 1, "%d", out, sizeof out), TW_E_DATERANGE);
+
+    int32_t date = kUntouched;
+    EXPECT_EQ(dcvfmtasc(&date, "%d %B %Y", "31 December 1999"), 0);
+    EXPECT_EQ(date, kDec31);
+    EXPECT_EQ(dcvfmtasc(&date, "%d %B %Y", "  "), 0);
+    EXPECT_EQ(date, kNull);
+    EXPECT_EQ(dcvfmtasc(&date, "%d %B %Y", "31 Xmas 1999"), TW_E_DATETEXT);
+    EXPECT_EQ(date, kNull);
+    EXPECT_EQ(dcvfmtasc(&date, "%m/%d/%Y", "02/30/1999"), TW_E_BADDAY);
+    EXPECT_EQ(dcvfmtasc(&date, "%m/%d/%Y", "/30/1999"), TW_E_BADMONTH);
+    EXPECT_EQ(dcvfmtasc(&date, "%m/%d/%Y", "12/31/1999 11:00"), TW_E_DATETEXT);
+}
+
+TEST_F(DateMaskPublic, LocaleStyleFunctionsReportLocaleCodes) {
+    gl_locale_t *loc = zdx_get_gl_locale_thread();
+    char out[64];
+    const int32_t dec31 = kDec31;
+    EXPECT_EQ(zdx_gl_format_date(out, sizeof out, &dec31, "%d.%m.%Y"), 0);
+    EXPECT_STREQ(out, "31.12.1999");
+    EXPECT_EQ(zdx_gl_format_date(out, sizeof out, &dec31, nullptr), 0);
+    EXPECT_STREQ(out, "12/31/1999") << "the active date format";
+    const int32_t far = TW_DATE_MAX + 1;
+    EXPECT_EQ(zdx_gl_format_date(out, sizeof out, &far, nullptr), -1);
+    EXPECT_EQ(gl_errno(zdx_get_gl_locale_thread()), 9);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(zdx_gl_format_date(out, 5, &dec31, "%A"), -1);
+    EXPECT_EQ(gl_errno(zdx_get_gl_locale_thread()), 14);
+
+    int32_t date = kUntouched;
+    EXPECT_EQ(zdx_gl_convert_date(&date, "12/31/1999", nullptr), 0);
+    EXPECT_EQ(date, kDec31);
+    struct Case {
+        const char *text, *fmt;
+        int code;
+    } failures[] = {
+        {"2/30/1999", nullptr, 37}, {"13/1/1999", nullptr, 40}, {"12/31", nullptr, 41},
+        {"12/31/1999 x", nullptr, 9}, {"30.02.1999", "%d.%m.%Y", 27},
+        {"31.12.1999 x", "%d.%m.%Y", 9},
+    };
+    for (const auto &c : failures) {
+        date = kUntouched;
+        EXPECT_EQ(zdx_gl_convert_date(&date, c.text, c.fmt), -1) << c.text;
+        EXPECT_EQ(gl_errno(zdx_get_gl_locale_thread()), c.code) << c.text;
+        EXPECT_EQ(date, kUntouched) << c.text;
+    }
+    EXPECT_EQ(zdx_gl_convert_date(&date, "31.12.1999", "%d.%m.%Y"), 0);
+    EXPECT_EQ(date, kDec31);
+    (void)loc;
 }
 
 // ---- Name tables ---------------------------------------------------------------------

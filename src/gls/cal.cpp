@@ -13,8 +13,6 @@
 namespace tarnwick::gls::cal {
 namespace {
 
-constexpr int kMonthDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-
 // Islamic year lengths over the 30-year cycle, years 1..30 (10631 days).
 constexpr int kCycleYearLength[30] = {354, 355, 354, 354, 355, 354, 355, 354, 354, 355,
                                       354, 354, 355, 354, 354, 355, 354, 355, 354, 354,
@@ -28,12 +26,6 @@ static_assert([] {
 
 // Days from 1 January 1 to the start of the Islamic epoch (18 July 622).
 constexpr int kIslamicEpoch = 227013;
-// Days before 1 January of year (Y = year - 1 full years).
-constexpr long days_before_year(long year) noexcept {
-    const long y = year - 1;
-    return 365 * y + y / 4 - y / 100 + y / 400;
-}
-
 void zero(int out[kFields]) noexcept {
     std::fill(out, out + kFields, 0);
 }
@@ -119,23 +111,6 @@ int islamic_month_length(int month, int year) noexcept {
 }
 
 }  // namespace
-
-int month_length(int month, int year) noexcept {
-    if (month < 0 || month > 11) return 0;
-    return month == 1 && is_leap(year) ? 29 : kMonthDays[month];
-}
-
-int gregorian_yearday(int day, int month, int year) noexcept {
-    int n = day - 1;
-    for (int m = 0; m < month && m < 12; ++m) n += month_length(m, year);
-    return n;
-}
-
-int gregorian_weekday(int day, int month, int year) noexcept {
-    const long days = gregorian_yearday(day, month, year) + 1 + days_before_year(year);
-    const long w = days % 7;
-    return static_cast<int>(w < 0 ? w + 7 : w);
-}
 
 std::int32_t day_number(int year, int month, int day) noexcept {
     // Day 0 is 31 December 1899: 693595 days after 1 January 1 minus one.

@@ -43,9 +43,53 @@ constexpr bool is_leap(int year) noexcept {
     return year % 4 == 0 && (year % 100 != 0 || year % 400 == 0);
 }
 // Days of a Gregorian month 0..11 (0 for another month).
-int month_length(int month, int year) noexcept;
-int gregorian_yearday(int day, int month, int year) noexcept;
-int gregorian_weekday(int day, int month, int year) noexcept;
+constexpr int month_length(int month, int year) noexcept {
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 0 || month > 11) return 0;
+    return month == 1 && is_leap(year) ? 29 : kDays[month];
+}
+// Days before each month of a common year (and the year's 365).
+inline constexpr int kDaysBeforeMonth[13] = {0,   31,  59,  90,  120, 151, 181,
+                                             212, 243, 273, 304, 334, 365};
+// 0-based day of year (months outside 0..11 are clamped).
+constexpr int gregorian_yearday(int day, int month, int year) noexcept {
+    const int m = month < 0 ? 0 : (month > 12 ? 12 : month);
+    return kDaysBeforeMonth[m] + (m > 1 && is_leap(year) ? 1 : 0) + day - 1;
+}
+// Days before 1 January of year (proleptic Gregorian, day 0 = 1 January 1).
+constexpr long days_before_year(long year) noexcept {
+    const long y = year - 1;
+    return 365 * y + y / 4 - y / 100 + y / 400;
+}
+// Weekday (0 Sunday) from the day of year, for year >= 1 and yday >= 0:
+// unsigned arithmetic, so the divisions need no sign fix-ups.
+constexpr int weekday_of(int yday, int year) noexcept {
+    const unsigned long y = static_cast<unsigned long>(year) - 1;
+    return static_cast<int>(
+        (static_cast<unsigned long>(yday) + 1 + 365 * y + y / 4 - y / 100 + y / 400) % 7);
+}
+// 0 Sunday .. 6 Saturday (1 January 1 was a Monday).
+constexpr int gregorian_weekday(int day, int month, int year) noexcept {
+    const int yday = gregorian_yearday(day, month, year);
+    if (year >= 1 && yday >= 0) return weekday_of(yday, year);
+    const long w = (yday + 1 + days_before_year(year)) % 7;
+    return static_cast<int>(w < 0 ? w + 7 : w);
+}
+// Checks a date (year 1..9999, month 0..11, day within the month): 0 with
+// its day of year and weekday, or 31, 30 or 27 (the time codes of year,
+// month and day).
+[[gnu::always_inline]] constexpr int check_date(int day, int month, int year, int &yday,
+                                              int &wday) noexcept {
+    if (year < 1 || year > 9999) return 31;
+    if (month < 0 || month > 11) return 30;
+    const bool leap = is_leap(year);
+    const int length = month == 1 && leap ? 29 : month_length(month, 1);
+    if (day < 1 || day > length) return 27;
+    yday = kDaysBeforeMonth[month] + (month > 1 && leap ? 1 : 0) + day - 1;
+    wday = weekday_of(yday, year);
+    return 0;
+}
+static_assert(gregorian_weekday(31, 11, 1899) == 0, "31 December 1899 was a Sunday");
 
 // DATE day numbers: day 0 is 31 December 1899. month 1..12; the date must
 // be valid (year 1..9999, day within the month).

@@ -56,9 +56,8 @@ void unfix_today() noexcept {
 }
 
 int checked_day_number(int month, int day, int year, std::int32_t &days) noexcept {
-    if (year < 1 || year > 9999) return kYear;
-    if (month < 1 || month > 12) return kMonth;
-    if (day < 1 || day > cal::month_length(month - 1, year)) return kDay;
+    int yday = 0, wday = 0;
+    if (const int e = cal::check_date(day, month - 1, year, yday, wday); e != 0) return e;
     days = cal::day_number(year, month, day);
     return 0;
 }

@@ -13,6 +13,7 @@
 // count is added; nested formats are measured directive by directive.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <type_traits>
 
 #include "gls/cal.h"
@@ -663,6 +664,122 @@ long measure(gl_locale &loc, Cursor f, bool wide) noexcept {
     return sink.n;
 }
 
+// ---- Plain formats ----
+
+// Writes n as at least `digits` digits; false when out has no room.
+bool put_number(unsigned char *out, std::size_t size, std::size_t &at, int n, int digits) noexcept {
+    char d[12];
+    int nd = 0;
+    do {
+        d[nd++] = static_cast<char>('0' + n % 10);
+        n /= 10;
+    } while (n != 0);
+    while (nd < digits) d[nd++] = '0';
+    if (size - at < static_cast<std::size_t>(nd)) return false;
+    while (nd > 0) out[at++] = static_cast<unsigned char>(d[--nd]);
+    return true;
+}
+
+// The formatter for formats of one-byte characters and directives without
+// flags, width, precision or modifier that write one number (and %% %n
+// %t), in a Gregorian locale: byte by byte. The length written (the
+// terminator too), or -1 when the format or record needs the general path,
+// which then also reports any failure.
+int format_plain(const gl_locale &loc, unsigned char *out, std::size_t size,
+                 const unsigned char *f, const int tm[12]) noexcept {
+    const std::uint8_t *flags = nullptr;
+    if (!byte_texts(loc, flags) || loc.time->calendar == kHebrew ||
+        loc.time->calendar == kIslamic) {
+        return -1;
+    }
+    const int months = loc.time->mon_count > 0 ? loc.time->mon_count : 12;
+    const int year = tm[GL_TM_YEAR];
+    const bool year_ok = year >= -1900 && year <= 8099;
+    std::size_t at = 0;
+    for (unsigned char c; (c = *f++) != 0;) {
+        if (c != '%') {
+            if (!one_byte(flags, c) || at >= size) return -1;
+            out[at++] = c;
+            continue;
+        }
+        int v = 0;
+        int digits = 2;
+        switch (*f++) {
+            case 'd':
+                v = tm[GL_TM_MDAY];
+                if (v < 1 || v > 99) return -1;
+                break;
+            case 'e':
+                v = tm[GL_TM_MDAY];
+                if (v < 1 || v > 99) return -1;
+                if (v < 10) {
+                    if (at >= size) return -1;
+                    out[at++] = ' ';
+                    digits = 1;
+                }
+                break;
+            case 'm':
+                v = tm[GL_TM_MON] + 1;
+                if (v < 1 || v > months) return -1;
+                break;
+            case 'Y':
+                if (!year_ok) return -1;
+                v = year + 1900;
+                digits = 4;
+                break;
+            case 'y':
+                if (!year_ok) return -1;
+                v = (year + 1900) % 100;
+                break;
+            case 'C':
+                if (!year_ok) return -1;
+                v = (year + 1900) / 100;
+                break;
+            case 'H':
+                v = tm[GL_TM_HOUR];
+                if (v < 0 || v > 23) return -1;
+                break;
+            case 'I':
+                v = tm[GL_TM_HOUR];
+                if (v < 0 || v > 23) return -1;
+                v = v % 12 == 0 ? 12 : v % 12;
+                break;
+            case 'M':
+                v = tm[GL_TM_MIN];
+                if (v < 0 || v > 59) return -1;
+                break;
+            case 'S':
+                v = tm[GL_TM_SEC];
+                if (v < 0 || v > 59) return -1;
+                break;
+            case 'j':
+                v = tm[GL_TM_YDAY] + 1;
+                if (v < 1 || v > 366) return -1;
+                digits = 3;
+                break;
+            case 'u':
+            case 'w':
+                v = tm[GL_TM_WDAY];
+                if (v < 0 || v > 6) return -1;
+                if (f[-1] == 'u' && v == 0) v = 7;
+                digits = 1;
+                break;
+            case '%':
+            case 'n':
+            case 't':
+                if (at >= size) return -1;
+                out[at++] = f[-1] == '%' ? '%' : f[-1] == 'n' ? '\n' : '\t';
+                continue;
+            default:
+                return -1;
+        }
+        if (!put_number(out, size, at, v, digits)) return -1;
+    }
+    if (at >= size) return -1;
+    out[at] = 0;
+    return static_cast<int>(at);
+}
+
 // The formatters' arguments: false with the code set (and an empty text
 // where there is room) when they cannot be used.
 template <class Char, class FormatChar>
@@ -687,18 +804,24 @@ bool usable(gl_locale &loc, Char *out, int size, const FormatChar *format,
 }  // namespace
 
 void to_calendar_record(const int tm[12], int out[13]) noexcept {
-    for (int i = 0; i <= GL_TM_MON; ++i) out[i] = tm[i];
+    std::memcpy(out, tm, (GL_TM_MON + 1) * sizeof(int));
     out[cal::kMonthName] = tm[GL_TM_MON];
-    for (int i = GL_TM_YEAR; i < GL_TM_FIELDS; ++i) out[i + 1] = tm[i];
+    std::memcpy(out + cal::kYear, tm + GL_TM_YEAR, (GL_TM_FIELDS - GL_TM_YEAR) * sizeof(int));
 }
 
 void to_time_record(const int r[13], int out[12]) noexcept {
-    for (int i = 0; i <= GL_TM_MON; ++i) out[i] = r[i];
-    for (int i = GL_TM_YEAR; i < GL_TM_FIELDS; ++i) out[i] = r[i + 1];
+    std::memcpy(out, r, (GL_TM_MON + 1) * sizeof(int));
+    std::memcpy(out + GL_TM_YEAR, r + cal::kYear, (GL_TM_FIELDS - GL_TM_YEAR) * sizeof(int));
 }
 
 int format_mb(gl_locale &loc, char *out, int size, const char *format, const int tm[12]) noexcept {
     if (!usable(loc, out, size, format, tm)) return -1;
+    if (const int n = format_plain(loc, reinterpret_cast<unsigned char *>(out),
+                                   static_cast<std::size_t>(size),
+                                   reinterpret_cast<const unsigned char *>(format), tm);
+        n >= 0) {
+        return n;
+    }
     const int terminator = mb::shortest_char(loc);
     MbSink sink{&loc, reinterpret_cast<unsigned char *>(out), static_cast<std::size_t>(size), 0,
                 mb::single_byte(loc) && terminator == 1};

@@ -9,6 +9,10 @@
 // longest of the candidates winning; the TIME category holds its names
 // folded for this (TimeData::folded), built when the category is loaded.
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <cstdint>
+#include <type_traits>
 
 #include "gls/cal.h"
 #include "gls/time.h"
@@ -61,11 +65,22 @@ constexpr NumberField kNumberFields[] = {
     {'w', 1, 0, 6, kWeekName, kRange, &Fields::weekday, &Fields::has_weekday, 0},
 };
 
-const NumberField *number_field(gl_wchar_t letter) noexcept {
-    for (const NumberField &n : kNumberFields) {
-        if (static_cast<gl_wchar_t>(n.letter) == letter) return &n;
+// %u: 1..7, 7 being Sunday (stored as 0).
+constexpr NumberField kWeekdayFromMonday = {'u', 1, 1, 7, kWeekName, kWeekday, &Fields::weekday,
+                                            &Fields::has_weekday, 0};
+
+// kNumberFields by letter: index + 1, or 0.
+constexpr auto kNumberFieldOf = [] {
+    std::array<unsigned char, 128> of{};
+    for (std::size_t i = 0; i < std::size(kNumberFields); ++i) {
+        of[static_cast<unsigned char>(kNumberFields[i].letter)] = static_cast<unsigned char>(i + 1);
     }
-    return nullptr;
+    return of;
+}();
+
+const NumberField *number_field(gl_wchar_t letter) noexcept {
+    if (letter >= 128 || kNumberFieldOf[letter] == 0) return nullptr;
+    return &kNumberFields[kNumberFieldOf[letter] - 1];
 }
 
 bool is_blank(const gl_locale &loc, gl_wchar_t c) noexcept {
@@ -82,6 +97,19 @@ int digits_in(long largest, long base) noexcept {
     int n = 1;
     for (long v = largest; base > 1 && v >= base; v /= base) ++n;
     return n;
+}
+
+// A locale whose dates are converted to and from its own calendar.
+bool local_calendar(const gl_locale &loc) noexcept {
+    return loc.time->calendar == kHebrew || loc.time->calendar == kIslamic;
+}
+
+bool same_text(const gl_wchar_t *a, const gl_wchar_t *b) noexcept {
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
 }
 
 template <class Text>
@@ -117,9 +145,123 @@ class Parser {
         }
     }
 
-    // Builds the record from the fields found over the caller's; false with
-    // the code set.
-    bool assemble(const int tm[12], int out[12]) noexcept;
+    // The parser for formats of one-byte characters, blanks and directives
+    // without flags, width, precision or modifier that read one number (and
+    // %%), on text of one-byte characters: byte by byte. False when the
+    // format or text needs the general path (which also reports failures);
+    // the parser is then spent.
+    bool run_plain(const unsigned char *f, const std::uint8_t *flags) noexcept
+        requires std::is_same_v<Text, MbCursor>
+    {
+        return flags == nullptr ? run_bytes<true>(f, flags) : run_bytes<false>(f, flags);
+    }
+
+    // kSingle: every byte is a character (flags unused).
+    template <bool kSingle>
+    bool run_bytes(const unsigned char *f, const std::uint8_t *flags) noexcept {
+        auto alone = [flags](unsigned char b) { return kSingle || one_byte(flags, b); };
+        const unsigned char *p = text_.pos;
+        for (unsigned char c; (c = *f++) != 0;) {
+            if (c == ' ' || c == '\t') {
+                while (*p == ' ' || *p == '\t') ++p;
+                continue;
+            }
+            if (c >= 0x80 || !alone(c)) return false;
+            if (c != '%') {
+                if (*p != c) return false;
+                ++p;
+                continue;
+            }
+            c = *f++;
+            if (c == '%') {
+                if (*p != '%') return false;
+                ++p;
+                continue;
+            }
+            while (*p == ' ' || *p == '\t') ++p;
+            // Up to `most` digits into v; false when there are none or v is
+            // outside lo..hi.
+            int v = 0;
+            auto read = [&](int most, int lo, int hi) {
+                if (kSingle && most == 2) {
+                    // The usual two digits, unrolled.
+                    const unsigned d0 = static_cast<unsigned>(p[0]) - '0';
+                    if (d0 > 9) return false;
+                    const unsigned d1 = static_cast<unsigned>(p[1]) - '0';
+                    if (d1 > 9) {
+                        v = static_cast<int>(d0);
+                        p += 1;
+                    } else {
+                        v = static_cast<int>(d0 * 10 + d1);
+                        p += 2;
+                    }
+                    return v >= lo && v <= hi;
+                }
+                int k = 0;
+                for (; k < most; ++k, ++p) {
+                    const unsigned digit = static_cast<unsigned>(*p) - '0';
+                    if (digit > 9 || !alone(*p)) break;
+                    v = v * 10 + static_cast<int>(digit);
+                }
+                return k > 0 && v >= lo && v <= hi;
+            };
+            switch (c) {
+                case 'd':
+                case 'e':
+                    if (!read(2, 1, 31)) return false;
+                    f_.day = v;
+                    f_.has_day = true;
+                    break;
+                case 'm':
+                    if (!read(2, 1, months())) return false;
+                    f_.month = v - 1;
+                    f_.has_month = true;
+                    break;
+                case 'Y':
+                    if (!read(4, 0, 9999)) return false;
+                    f_.year = v;
+                    f_.has_year = true;
+                    break;
+                case 'H':
+                    if (!read(2, 0, 23)) return false;
+                    f_.hour = v;
+                    f_.has_hour = true;
+                    break;
+                case 'M':
+                    if (!read(2, 0, 59)) return false;
+                    f_.minute = v;
+                    f_.has_minute = true;
+                    break;
+                case 'S':
+                    if (!read(2, 0, 59)) return false;
+                    f_.second = v;
+                    f_.has_second = true;
+                    break;
+                default: {
+                    const NumberField *n = c == 'u' ? &kWeekdayFromMonday : number_field(c);
+                    if (n == nullptr || !read(n->digits, n->lo, n->hi)) return false;
+                    f_.*(n->value) = c == 'u' ? v % 7 : v - n->base;
+                    f_.*(n->has) = true;
+                    break;
+                }
+            }
+        }
+        text_.pos = p;
+        return true;
+    }
+
+    // Builds the record from the fields found over the caller's tm and
+    // stores it there; false with the code set and tm untouched.
+    bool assemble(int tm[12]) noexcept;
+
+  private:
+    bool assemble_local(int tm[12]) noexcept;
+    void assemble_time(int *hour, int *minute, int *second, int *fraction) const noexcept;
+    // The full year the fields give (they give one), with the record's
+    // month (1..12) and day for eras; false with the code set.
+    bool year_from_fields(int month1, int day, int &year) noexcept;
+
+  public:
 
   private:
     bool fail(int code) noexcept {
@@ -456,70 +598,24 @@ class Parser {
     int code_ = 0;
 };
 
-// A locale whose dates are converted to and from its own calendar.
-bool local_calendar(const gl_locale &loc) noexcept {
-    return loc.time->calendar == kHebrew || loc.time->calendar == kIslamic;
-}
-
-bool same_text(const gl_wchar_t *a, const gl_wchar_t *b) noexcept {
-    while (*a != 0 && *a == *b) {
-        ++a;
-        ++b;
-    }
-    return *a == *b;
-}
-
 template <class Text>
-bool Parser<Text>::assemble(const int tm[12], int out[12]) noexcept {
+bool Parser<Text>::year_from_fields(int month1, int day, int &year) noexcept {
     const Fields &f = f_;
-    const bool local = local_calendar(loc_);
-    const bool has_year = f.has_year || f.has_year2 || f.has_century || f.has_era_year;
-    const bool has_month = f.has_month || f.has_month_name;
-    const bool date_found = f.has_day || has_month || has_year || f.has_yearday || f.has_weekday;
-    int r[cal::kFields];
-    to_calendar_record(tm, r);
-    if (local && date_found) {
-        int l[cal::kFields];
-        if (cal::to_local(loc_, r, l)) std::copy(l, l + cal::kFields, r);
-    }
-
-    if (f.has_fraction) r[cal::kFraction] = f.fraction;
-    if (f.has_second) r[cal::kSecond] = f.second;
-    if (f.has_minute) r[cal::kMinute] = f.minute;
-    if (f.has_hour) {
-        r[cal::kHour] = f.hour;
-    } else if (f.has_hour12) {
-        r[cal::kHour] = f.has_pm ? f.hour12 % 12 + 12 * f.pm : f.hour12;
-    }
-
-    // In the Gregorian calendar a month number and a month name stand for
-    // each other; elsewhere a name alone leaves the month to its index.
-    if (f.has_month) {
-        r[cal::kMonth] = f.month;
-        r[cal::kMonthName] = f.has_month_name ? f.month_name : f.month;
-    } else if (f.has_month_name) {
-        r[cal::kMonth] = local ? -1 : f.month_name;
-        r[cal::kMonthName] = f.month_name;
-    }
-    if (f.has_day) r[cal::kMday] = f.day;
-
-    const int month1 = f.has_month ? f.month + 1 : (f.has_month_name && !local ? f.month_name + 1 : 1);
     if (f.has_year) {
-        r[cal::kYear] = f.year - 1900;
+        year = f.year;
     } else if (f.has_century && f.has_year2) {
-        r[cal::kYear] = f.century * 100 + f.year2 - 1900;
+        year = f.century * 100 + f.year2;
     } else if (f.has_year2) {
-        const int c = century_of(loc_, month1, f.has_day ? f.day : 1, f.year2, century_);
+        // Month and day as read, the first where absent.
+        const int month = f.has_month ? f.month + 1 : (f.has_month_name ? f.month_name + 1 : 1);
+        const int c = century_of(loc_, month, f.has_day ? f.day : 1, f.year2, century_);
         if (c < 0) return fail(loc_.error);
-        r[cal::kYear] = c * 100 + f.year2 - 1900;
+        year = c * 100 + f.year2;
     } else if (f.has_century) {
-        r[cal::kYear] = f.century * 100 - 1900;
-    } else if (f.has_era_year) {
-        // The named era, then the earlier eras of that name (later in the
-        // list); without a name every era in list order.
-        const int month = r[cal::kMonth] >= 0 ? r[cal::kMonth] + 1 : 1;
-        const int day = r[cal::kMday];
-        int year = 0;
+        year = f.century * 100;
+    } else {
+        // An era year: the named era, then the earlier eras of that name
+        // (later in the list); without a name every era in list order.
         bool found = false;
         for (int i = f.has_era ? f.era : 0; i < loc_.era_count && !found; ++i) {
             const EraRecord &e = loc_.eras[i];
@@ -527,34 +623,105 @@ bool Parser<Text>::assemble(const int tm[12], int out[12]) noexcept {
                               !same_text(e.second_name, loc_.eras[f.era].second_name))) {
                 continue;
             }
-            year = era_start_year(e, f.era_year, month, day);
-            found = era_holds(e, year, month, day);
+            year = era_start_year(e, f.era_year, month1, day);
+            found = era_holds(e, year, month1, day);
         }
         if (!found) return fail(kEraYear);
+    }
+    return true;
+}
+
+template <class Text>
+void Parser<Text>::assemble_time(int *hour, int *minute, int *second, int *fraction) const noexcept {
+    const Fields &f = f_;
+    if (f.has_fraction) *fraction = f.fraction;
+    if (f.has_second) *second = f.second;
+    if (f.has_minute) *minute = f.minute;
+    if (f.has_hour) {
+        *hour = f.hour;
+    } else if (f.has_hour12) {
+        *hour = f.has_pm ? f.hour12 % 12 + 12 * f.pm : f.hour12;
+    }
+}
+
+template <class Text>
+bool Parser<Text>::assemble(int tm[12]) noexcept {
+    const Fields &f = f_;
+    if (local_calendar(loc_)) return assemble_local(tm);
+    // In the Gregorian calendar a month number and a month name stand for
+    // each other.
+    const int month = f.has_month ? f.month : (f.has_month_name ? f.month_name : tm[GL_TM_MON]);
+    const int day = f.has_day ? f.day : tm[GL_TM_MDAY];
+    const bool has_year = f.has_year || f.has_year2 || f.has_century || f.has_era_year;
+    int year_1900 = tm[GL_TM_YEAR];
+    if (f.has_year) {
+        year_1900 = f.year - 1900;
+    } else if (has_year) {
+        int year = 0;
+        if (!year_from_fields(month + 1, day, year)) return false;
+        year_1900 = year - 1900;
+    }
+    int weekday = f.has_weekday ? f.weekday : tm[GL_TM_WDAY];
+    int yearday = f.has_yearday ? f.yearday : tm[GL_TM_YDAY];
+    if (f.has_day && (f.has_month || f.has_month_name) && has_year) {
+        int yday = 0, wday = 0;
+        if (const int e = cal::check_date(day, month, year_1900 + 1900, yday, wday); e != 0) {
+            return fail(e);
+        }
+        if (f.has_weekday && f.weekday != wday) return fail(kWeekName);
+        weekday = wday;
+        if (!f.has_yearday) yearday = yday;
+    }
+    // Checked: store.
+    assemble_time(&tm[GL_TM_HOUR], &tm[GL_TM_MIN], &tm[GL_TM_SEC], &tm[GL_TM_FRACTION]);
+    tm[GL_TM_MON] = month;
+    tm[GL_TM_MDAY] = day;
+    tm[GL_TM_YEAR] = year_1900;
+    tm[GL_TM_WDAY] = weekday;
+    tm[GL_TM_YDAY] = yearday;
+    return true;
+}
+
+// The Hebrew and Islamic calendars: the fields are the local calendar's,
+// laid over the record converted to it, and the result is converted back
+// (the conversion checks the date and fills weekday and day of year).
+template <class Text>
+bool Parser<Text>::assemble_local(int tm[12]) noexcept {
+    const Fields &f = f_;
+    const bool has_year = f.has_year || f.has_year2 || f.has_century || f.has_era_year;
+    const bool has_month = f.has_month || f.has_month_name;
+    const bool date_found = f.has_day || has_month || has_year || f.has_yearday || f.has_weekday;
+    int r[cal::kFields];
+    to_calendar_record(tm, r);
+    if (date_found) {
+        int l[cal::kFields];
+        if (cal::to_local(loc_, r, l)) std::copy(l, l + cal::kFields, r);
+    }
+    assemble_time(&r[cal::kHour], &r[cal::kMinute], &r[cal::kSecond], &r[cal::kFraction]);
+    // A month name alone leaves the month to its index.
+    if (f.has_month) {
+        r[cal::kMonth] = f.month;
+        r[cal::kMonthName] = f.has_month_name ? f.month_name : f.month;
+    } else if (f.has_month_name) {
+        r[cal::kMonth] = -1;
+        r[cal::kMonthName] = f.month_name;
+    }
+    if (f.has_day) r[cal::kMday] = f.day;
+    if (has_year) {
+        int year = 0;
+        if (!year_from_fields(r[cal::kMonth] >= 0 ? r[cal::kMonth] + 1 : 1, r[cal::kMday], year)) {
+            return false;
+        }
         r[cal::kYear] = year - 1900;
     }
     if (f.has_weekday) r[cal::kWday] = f.weekday;
     if (f.has_yearday) r[cal::kYday] = f.yearday;
-
-    if (local) {
-        if (date_found) {
-            int g[cal::kFields];
-            if (!cal::to_gregorian(loc_, r, g)) return fail(kRange);
-            std::copy(g, g + cal::kFields, r);
-        }
-    } else if (f.has_day && has_month && has_year) {
-        const int year = r[cal::kYear] + 1900;
-        const int month = r[cal::kMonth];
-        const int day = r[cal::kMday];
-        if (year < 1 || year > 9999) return fail(kYear);
-        if (month < 0 || month > 11) return fail(kMonth);
-        if (day < 1 || day > cal::month_length(month, year)) return fail(kDay);
-        const int weekday = cal::gregorian_weekday(day, month, year);
-        if (f.has_weekday && f.weekday != weekday) return fail(kWeekName);
-        r[cal::kWday] = weekday;
-        if (!f.has_yearday) r[cal::kYday] = cal::gregorian_yearday(day, month, year);
+    if (date_found) {
+        int g[cal::kFields];
+        if (!cal::to_gregorian(loc_, r, g)) return fail(kRange);
+        std::copy(g, g + cal::kFields, r);
     }
-    to_time_record(r, out);
+    to_time_record(r, tm);
     return true;
 }
 
@@ -562,12 +729,10 @@ template <class Text, class Cursor>
 bool parse_into(gl_locale &loc, Text text, Cursor format, int tm[12], int century,
                 Text &end) noexcept {
     Parser<Text> p(loc, text, century);
-    int out[12];
-    if (!p.run(format, 0) || !p.assemble(tm, out)) {
+    if (!p.run(format, 0) || !p.assemble(tm)) {
         loc.error = p.code();
         return false;
     }
-    std::copy(out, out + 12, tm);
     end = p.text();
     return true;
 }
@@ -583,6 +748,17 @@ const char *parse_mb(gl_locale &loc, const char *text, const char *format, int t
     if (text == nullptr || tm == nullptr) {
         loc.error = kRange;
         return nullptr;
+    }
+    const std::uint8_t *flags = nullptr;
+    if (byte_texts(loc, flags)) {
+        Parser<MbCursor> p(loc, MbCursor(loc, text), century);
+        if (p.run_plain(reinterpret_cast<const unsigned char *>(format), flags)) {
+            if (!p.assemble(tm)) {
+                loc.error = p.code();
+                return nullptr;
+            }
+            return reinterpret_cast<const char *>(p.text().pos);
+        }
     }
     MbCursor end(loc, text);
     if (!parse_into(loc, MbCursor(loc, text), MbCursor(loc, format), tm, century, end)) {

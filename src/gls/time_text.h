@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 
 #include "gls/mb.h"
 #include "gls/time.h"
@@ -53,6 +54,21 @@ struct MbCursor {
     }
     void advance(int units) noexcept { pos += units; }
 };
+
+// ---- Bytes as characters ----
+
+// Whether ASCII bytes of the locale's texts can be handled as bytes: true
+// when every character's terminator is one byte; flags is then null when
+// every byte is a character, else the character table's root flags, by
+// which one_byte tells a byte that stands alone as a character.
+inline bool byte_texts(const gl_locale &loc, const std::uint8_t *&flags) noexcept {
+    if (mb::shortest_char(loc) != 1) return false;
+    flags = mb::single_byte(loc) ? nullptr : loc.ctype->chars->root.flags;
+    return true;
+}
+inline bool one_byte(const std::uint8_t *flags, unsigned char b) noexcept {
+    return flags == nullptr || (flags[b] & (kCkChild | kCkEnds)) == kCkEnds;
+}
 
 // ---- Directives ----
 

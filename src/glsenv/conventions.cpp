@@ -167,36 +167,6 @@ void cut_symbol(gl_locale *loc, const char *text, char (&out)[kSymbolMax + 1]) n
     out[used] = '\0';
 }
 
-void apply_dbmoney(NumericConventions &c, MoneySettings &m, gl_locale *loc,
-                   const char *value) noexcept {
-    bool full = false;
-    const char *p = read_symbol(loc, value, m.front, true, full);
-    // The separator: the "." or "," that ended the front symbol, or the
-    // character after a full one.
-    char separator[5] = {};
-    int separator_len = 0;
-    if (*p != '\0') {
-        separator_len = first_char_length(loc, p);
-        if (separator_len == 0) separator_len = 1;
-        std::memcpy(separator, p, static_cast<std::size_t>(separator_len));
-        p += separator_len;
-    }
-    read_symbol(loc, p, m.back, false, full);
-    std::memcpy(c.decimal_point, separator, sizeof separator);
-    c.decimal_point_len = separator_len;
-    std::memcpy(c.mon_decimal_point, separator, sizeof separator);
-    c.mon_decimal_point_len = separator_len;
-    c.p_cs_precedes = m.front[0] != '\0' ? 1 : 0;
-    if (m.back[0] != '\0') {
-        store_symbol(c.currency_symbol, m.back);
-    } else if (m.front[0] != '\0') {
-        store_symbol(c.currency_symbol, m.front);
-    }
-    const char *thousands = std::strcmp(c.decimal_point, ",") == 0 ? "." : ",";
-    store_text(c.thousands_sep, c.thousands_sep_len, thousands);
-    store_text(c.mon_thousands_sep, c.mon_thousands_sep_len, thousands);
-}
-
 // The checks that close either set-up.
 void settle_characters(NumericConventions &c, gl_locale *loc) noexcept {
     if (c.decimal_point_len == 0) {
@@ -253,6 +223,36 @@ GlsSettings *ready_settings() noexcept {
 
 }  // namespace
 
+void parse_dbmoney(NumericConventions &c, MoneySettings &m, gl_locale *loc,
+                   const char *value) noexcept {
+    bool full = false;
+    const char *p = read_symbol(loc, value, m.front, true, full);
+    // The separator: the "." or "," that ended the front symbol, or the
+    // character after a full one.
+    char separator[5] = {};
+    int separator_len = 0;
+    if (*p != '\0') {
+        separator_len = first_char_length(loc, p);
+        if (separator_len == 0) separator_len = 1;
+        std::memcpy(separator, p, static_cast<std::size_t>(separator_len));
+        p += separator_len;
+    }
+    read_symbol(loc, p, m.back, false, full);
+    std::memcpy(c.decimal_point, separator, sizeof separator);
+    c.decimal_point_len = separator_len;
+    std::memcpy(c.mon_decimal_point, separator, sizeof separator);
+    c.mon_decimal_point_len = separator_len;
+    c.p_cs_precedes = m.front[0] != '\0' ? 1 : 0;
+    if (m.back[0] != '\0') {
+        store_symbol(c.currency_symbol, m.back);
+    } else if (m.front[0] != '\0') {
+        store_symbol(c.currency_symbol, m.front);
+    }
+    const char *thousands = std::strcmp(c.decimal_point, ",") == 0 ? "." : ",";
+    store_text(c.thousands_sep, c.thousands_sep_len, thousands);
+    store_text(c.mon_thousands_sep, c.mon_thousands_sep_len, thousands);
+}
+
 void setup_money(gls_env_t &env) noexcept {
     if (env.settings == nullptr || env.settings->conventions == nullptr) return;
     GlsSettings &s = *env.settings;
@@ -271,7 +271,7 @@ void setup_money(gls_env_t &env) noexcept {
         char *copy = ::strdup(value);
         std::free(m.dbmoney);
         m.dbmoney = copy;
-        apply_dbmoney(c, m, loc, value);
+        parse_dbmoney(c, m, loc, value);
         state = kMoneyFromDbmoney;
     } else {
         cut_symbol(loc, c.currency_symbol, c.p_cs_precedes > 0 ? m.front : m.back);

@@ -156,6 +156,11 @@ bool keeps_ascii(gl_locale *loc) noexcept;
 char *scratch_area(std::size_t size) noexcept;
 // Releases the date format and the name caches of s.
 void clear_date_settings(GlsSettings &s) noexcept;
+// The DBMONEY part of rmoninit: front symbol, separator and back symbol of
+// value (characters by loc's rules) into m and c, over the conventions
+// already copied from the locale.
+void parse_dbmoney(NumericConventions &c, MoneySettings &m, gl_locale *loc,
+                   const char *value) noexcept;
 // rmoninit on the settings of env; caller holds env_mutex.
 void setup_money(gls_env_t &env) noexcept;
 

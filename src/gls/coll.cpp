@@ -22,6 +22,12 @@ namespace {
 constexpr std::uint32_t kNoRow = 0xFFFFFFFFu;
 constexpr unsigned kValueMask = 0x3FFF;
 
+// Collation features from the flags that loading derives (features_of
+// computes them from the data).
+unsigned loaded_features(const gl_locale &loc) noexcept {
+    return loc.flags & kAllFeatures;
+}
+
 struct Unit {
     gl_wchar_t code;
     std::uint32_t row;  // kNoRow: the character has no row
@@ -38,7 +44,7 @@ class UnitBuffer {
     UnitBuffer(const UnitBuffer &) = delete;
     UnitBuffer &operator=(const UnitBuffer &) = delete;
 
-    [[nodiscard]] bool push(Unit u) noexcept {
+    [[nodiscard, gnu::always_inline]] bool push(Unit u) noexcept {
         if (size_ == capacity_ && !grow()) return false;
         data_[size_++] = u;
         return true;
@@ -47,7 +53,7 @@ class UnitBuffer {
     std::size_t size() const noexcept { return size_; }
 
   private:
-    bool grow() noexcept {
+    [[gnu::noinline]] bool grow() noexcept {
         const std::size_t capacity = capacity_ * 2;
         auto *p = static_cast<Unit *>(alloc(capacity * sizeof(Unit)));
         if (p == nullptr) return false;
@@ -333,9 +339,7 @@ inline Weight make_weight(unsigned w, gl_wchar_t code) noexcept {
     const Weight v = Weight{w & kValueMask} << 33;
     return (w & kCollByCode) != 0 ? v | kByCodeBit | code : v;
 }
-inline unsigned value_of(Weight w) noexcept {
-    return static_cast<unsigned>(w >> 33);
-}
+
 
 struct Reader {
     long pos;
@@ -345,7 +349,7 @@ struct Reader {
 };
 
 template <bool kExpansions, class T>
-inline Weight next_weight(const Context &x, const std::uint16_t *weights, T &text,
+[[gnu::always_inline]] inline Weight next_weight(const Context &x, const std::uint16_t *weights, T &text,
                           Reader &r) noexcept {
     for (;;) {
         if constexpr (kExpansions) {
@@ -445,9 +449,18 @@ struct DirectReader {
     const gl_wchar_t *expansion = nullptr;
     int expansion_left = 0;
     int error = 0;
+    // The units read, for the other passes; whole when the reading reached
+    // the end of the string (or a character without a row: forward passes
+    // stop there too).
+    UnitBuffer units;
+    bool at_end = false;
+    bool at_no_row = false;
+    bool lost = false;  // no memory to keep them
+
+    explicit DirectReader(Source s) noexcept : source(s) {}
 
     template <bool kExpansions>
-    Weight next(const Context &x, const std::uint16_t *weights) noexcept {
+    [[gnu::always_inline]] Weight next(const Context &x, const std::uint16_t *weights) noexcept {
         for (;;) {
             if constexpr (kExpansions) {
                 if (expansion_left > 0) {
@@ -464,8 +477,11 @@ struct DirectReader {
             const int r = source.next(u);
             if (r <= 0 || u.row == kNoRow) {
                 if (r < 0) error = -r;
+                at_end = r == 0;
+                at_no_row = r > 0;
                 return kEnd;
             }
+            if (!units.push(u)) lost = true;
             const unsigned w = weights[u.row];
             if constexpr (kExpansions) {
                 if ((w & kCollExpansionRef) != 0) {
@@ -480,14 +496,32 @@ struct DirectReader {
             return v == 0 ? kEnd : make_weight(w, u.code);
         }
     }
+    // True when units holds what every pass reads.
+    bool whole(bool backward) const noexcept { return !lost && (at_end || (at_no_row && !backward)); }
+};
+
+// The units a first pass kept, as the other passes read them.
+template <class Source>
+class KeptText {
+  public:
+    explicit KeptText(DirectReader<Source> &r) noexcept : r_(r) {}
+    bool have(std::size_t i) const noexcept { return i < r_.units.size(); }
+    void read_all() noexcept {}
+    const Unit &operator[](std::size_t i) const noexcept { return r_.units[i]; }
+    std::size_t size() const noexcept { return r_.units.size(); }
+    int finish() noexcept { return r_.source.check_rest(); }
+
+  private:
+    DirectReader<Source> &r_;
 };
 
 // The first pass; when it decides, the result (with the rest of both strings
-// checked), else the general comparison of the other passes.
+// checked), else the other passes over the units it kept (or, when it could
+// not keep them whole, the general comparison).
 template <bool kExpansions, class Source>
 int compare_first_pass(gl_locale &loc, const Context &x, Source a, Source b) noexcept {
-    DirectReader<Source> ra{a};
-    DirectReader<Source> rb{b};
+    DirectReader<Source> ra(a);
+    DirectReader<Source> rb(b);
     const std::uint16_t *weights = x.pass_weights(0);
     int result = 0;
     for (;;) {
@@ -498,6 +532,12 @@ int compare_first_pass(gl_locale &loc, const Context &x, Source a, Source b) noe
     }
     int error = ra.error != 0 ? ra.error : rb.error;
     if (result == 0 && error == 0) {
+        const bool backward = (loaded_features(loc) & kFeatureBackward) != 0;
+        if (ra.whole(backward) && rb.whole(backward)) {
+            KeptText<Source> ta(ra);
+            KeptText<Source> tb(rb);
+            return compare_texts<kExpansions>(loc, x, ta, tb, 1);
+        }
         return compare_sources<kExpansions, false>(loc, x, a, b, 1);
     }
     if (error == 0) error = ra.source.check_rest();
@@ -688,12 +728,7 @@ unsigned features_of(const gl_locale &loc) noexcept {
     return f;
 }
 
-namespace {
-// The same from the flags that loading derives.
-unsigned loaded_features(const gl_locale &loc) noexcept {
-    return loc.flags & kAllFeatures;
-}
-}  // namespace
+
 
 int compare_code_order(gl_locale &loc, const Input &a, const Input &b, long max_chars) noexcept {
     CharReader ra(loc, a);

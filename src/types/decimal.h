@@ -158,8 +158,9 @@ int pack_decimal_chars(const char *chars, std::size_t n, unsigned char *out, int
 
 // ---- Text ------------------------------------------------------------------
 
-// deccvasc over exactly text (which may hold no terminator). Blank text gives
-// NULL. On kNotNumber the output is zero.
+// deccvasc over text, which ends at its size or at a NUL, whichever comes
+// first (it needs no terminator). Blank text gives NULL. On kNotNumber the
+// output is zero.
 DecStatus decimal_from_text(std::string_view text, decimal_t &out) noexcept;
 // As decimal_from_text under given conventions (no locale initialisation).
 DecStatus decimal_from_text(std::string_view text, const NumericConventions &conv,

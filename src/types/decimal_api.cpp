@@ -72,7 +72,7 @@ extern "C" {
 // ---- Text ------------------------------------------------------------------
 
 int deccvasc(const char *text, int len, decimal_t *out) noexcept {
-    const std::size_t n = text != nullptr && len > 0 ? strnlen(text, static_cast<std::size_t>(len)) : 0;
+    const std::size_t n = text != nullptr && len > 0 ? static_cast<std::size_t>(len) : 0;
     return status_number(types::decimal_from_text(std::string_view(text == nullptr ? "" : text, n), *out));
 }
 

@@ -3,6 +3,7 @@
 // a blank-filled field. Text of any length is read in place: nothing here
 // allocates.
 #include <algorithm>
+#include <bit>
 #include <climits>
 #include <cstring>
 
@@ -10,6 +11,7 @@
 #include "tarnwick/tcb.h"
 #include "types/decimal.h"
 #include "types/decimal_internal.h"
+#include "types/decimal_words.h"
 
 namespace tarnwick::types {
 
@@ -29,8 +31,109 @@ std::string_view conv_text(const char (&s)[N], int len) noexcept {
 }
 
 bool starts_with(std::string_view text, std::size_t at, std::string_view what) noexcept {
-    return !what.empty() && text.size() - at >= what.size() &&
-           std::memcmp(text.data() + at, what.data(), what.size()) == 0;
+    return !what.empty() && text.size() - at >= what.size() && text[at] == what[0] &&
+           (what.size() == 1 || std::memcmp(text.data() + at + 1, what.data() + 1, what.size() - 1) == 0);
+}
+
+// Mask with the high bit of every byte that is not '0'..'9' (exact per
+// byte: no carry crosses a byte).
+inline uint64_t non_digit_bytes(uint64_t v) noexcept {
+    const uint64_t low7 = v & 0x7F7F7F7F7F7F7F7FULL;
+    return (v | (low7 + 0x4646464646464646ULL) | ~(low7 + 0x5050505050505050ULL)) & 0x8080808080808080ULL;
+}
+
+inline uint64_t load_le(const char *p) noexcept {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    if constexpr (std::endian::native == std::endian::big) v = __builtin_bswap64(v);
+    return v;
+}
+
+// Copies the decimal digits at p[0, n) to dst while room lasts and returns
+// how many there are; `before` bytes of the text precede p and may be read.
+// Eight bytes at a time: dst needs 8 bytes of slack past room, and bytes
+// written there beyond the digits are set back to '0'.
+std::size_t copy_digit_run(const char *p, std::size_t n, std::size_t before, char *dst, int room) noexcept {
+    std::size_t i = 0;
+    for (;;) {
+        uint64_t v;
+        std::size_t avail = n - i;
+        if (avail >= 8) {
+            v = load_le(p + i);
+        } else if (avail != 0 && avail + before + i >= 8) {
+            // The last bytes of the text, read as the 8 ending there.
+            v = load_le(p + n - 8) >> (8 * (8 - avail));
+        } else {
+            break;
+        }
+        uint64_t other = non_digit_bytes(v);
+        if (avail < 8) other |= ~0ULL << (8 * avail);
+        const std::size_t digits = other == 0 ? 8 : static_cast<std::size_t>(std::countr_zero(other)) / 8;
+        if (static_cast<long long>(i) < room) std::memcpy(dst + i, &v, 8);
+        i += digits;
+        if (digits < 8 || avail == 8) break;
+    }
+    if (i < n && n - i < 8 && n + before < 8) {
+        // Short text: byte by byte.
+        while (i < n && is_digit(p[i])) {
+            if (static_cast<long long>(i) < room) dst[i] = p[i];
+            ++i;
+        }
+    }
+    if (static_cast<long long>(i) < room) std::memcpy(dst + i, "00000000", 8);
+    return i;
+}
+
+// Digits in use of a pair of digit words (no trailing zero digits).
+int digit_count(const detail::DigitWords &w) noexcept {
+    if (w.lo != 0) return 16 - std::countr_zero(w.lo) / 8;
+    return w.hi != 0 ? 8 - std::countr_zero(w.hi) / 8 : 0;
+}
+
+// Sixteen decimal characters of a digit word, two per digit.
+void expand_digit_word(uint64_t w, char *out) noexcept {
+    // Bytes (first digit in the high byte) to 16-bit lanes, first digit in
+    // the low lane; then tens = d * 103 >> 10 (exact below 179) and units.
+    auto spread = [](uint64_t x) {  // four bytes, first in the low byte, to four lanes
+        x = (x | x << 16) & 0x0000FFFF0000FFFFULL;
+        return (x | x << 8) & 0x00FF00FF00FF00FFULL;
+    };
+    auto chars = [](uint64_t lanes) {
+        const uint64_t tens = ((lanes * 103) >> 10) & 0x000F000F000F000FULL;
+        const uint64_t units = lanes - tens * 10;
+        return (tens | units << 8) + 0x3030303030303030ULL;  // tens character first
+    };
+    const uint64_t first_to_low = __builtin_bswap64(w);  // digit k in byte k
+    uint64_t a = chars(spread(first_to_low & 0xFFFFFFFF));
+    uint64_t b = chars(spread(first_to_low >> 32));
+    if constexpr (std::endian::native == std::endian::big) {
+        a = __builtin_bswap64(a);
+        b = __builtin_bswap64(b);
+    }
+    std::memcpy(out, &a, 8);
+    std::memcpy(out + 8, &b, 8);
+}
+
+// Eight base-100 digits from sixteen decimal characters, as a digit word.
+uint64_t pack_eight_pairs(const char *chars) noexcept {
+    uint64_t a;
+    uint64_t b;
+    std::memcpy(&a, chars, 8);
+    std::memcpy(&b, chars + 8, 8);
+    if constexpr (std::endian::native == std::endian::big) {
+        a = __builtin_bswap64(a);
+        b = __builtin_bswap64(b);
+    }
+    // Little-endian: character k in byte k. Pairs to 16-bit lanes holding
+    // tens * 10 + units, then the lanes' low bytes gathered.
+    auto pairs = [](uint64_t v) {
+        v -= 0x3030303030303030ULL;
+        v = (v & 0x00FF00FF00FF00FFULL) * 10 + ((v >> 8) & 0x00FF00FF00FF00FFULL);
+        const uint64_t t = v | v >> 8;
+        return (t & 0xFFFF) | ((t >> 16) & 0xFFFF0000);  // four digits, first in the low byte
+    };
+    const uint64_t digits = pairs(a) | pairs(b) << 32;  // digit k in byte k
+    return __builtin_bswap64(digits);                    // digit 0 in the high byte
 }
 
 // Optionally signed decimal integer at text[i]; no digits read as 0. The
@@ -64,7 +167,7 @@ bool read_hex(std::string_view text, std::size_t i, uint32_t &out) noexcept {
         value = value << 4 | v;
     }
     while (i < text.size() && text[i] == ' ') ++i;
-    if (i < text.size() && text[i] != '\n') return false;
+    if (i < text.size() && text[i] != '\n' && text[i] != '\0') return false;
     out = value;
     return true;
 }
@@ -118,10 +221,11 @@ bool thousands_separators_valid(std::string_view text, const NumericConventions 
 
 DecStatus decimal_from_text(std::string_view text, const NumericConventions &conv,
                             decimal_t &out) noexcept {
+    // The text ends at its length or at a NUL, whichever comes first.
     std::size_t i = 0;
     const std::size_t n = text.size();
     while (i < n && text[i] == ' ') ++i;
-    if (i == n) {
+    if (i == n || text[i] == '\0') {
         set_decimal_null(out);
         return DecStatus::kOk;
     }
@@ -164,35 +268,31 @@ DecStatus decimal_from_text(std::string_view text, const NumericConventions &con
     }
 
     const std::string_view number = text.substr(i);
-    char kept[kDecMaxDecimalChars];
+    // Significant digits go to kept[1..32]; kept[0] is the '0' that stands
+    // before them when the decimal position is odd, so that packing always
+    // starts on a pair.
+    char kept[1 + kDecMaxDecimalChars + 8 + 8];
+    std::memset(kept, '0', sizeof kept);
     int nkept = 0;
     long long position = 0;  // decimal position of the digits kept
     bool seen_point = false;
     bool seen_sep = false;
-    bool significant = false;
-    while (i < n) {
-        const char c = text[i];
-        if (is_digit(c)) {
-            if (c == '0' && !significant) {
-                if (seen_point) --position;
-            } else {
-                significant = true;
-                // Digits beyond 32 are dropped, not rounded, but still count.
-                if (nkept < kDecMaxDecimalChars) kept[nkept++] = c;
-                if (!seen_point) ++position;
-            }
+    const char *p = text.data();
+    // Leading zeros: before the point they count for nothing, after it they
+    // lower the position.
+    for (;;) {
+        while (i < n && p[i] == '0') {
+            if (seen_point) --position;
             ++i;
-            continue;
         }
-        if (starts_with(text, i, point)) {
+        if (i < n && p[i] >= '1' && p[i] <= '9') break;
+        if (i < n && starts_with(text, i, point)) {
             if (seen_point) return detail::not_a_number(out);
             seen_point = true;
             i += point.size();
             continue;
         }
-        if (starts_with(text, i, sep)) {
-            // A blank separator that no digit follows is a trailing blank.
-            if (blank_sep && !(i + 1 < n && is_digit(text[i + 1]))) break;
+        if (i < n && starts_with(text, i, sep) && !(blank_sep && !(i + 1 < n && is_digit(p[i + 1])))) {
             if (!blank_sep && seen_point) return detail::not_a_number(out);
             if (!seen_sep) {
                 seen_sep = true;
@@ -203,20 +303,60 @@ DecStatus decimal_from_text(std::string_view text, const NumericConventions &con
         }
         break;
     }
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+    // Runs of significant digits: 32 are kept, later ones dropped (not
+    // rounded) but counted in the position while before the point.
+    for (;;) {
+        const int room = kDecMaxDecimalChars - nkept;
+        const std::size_t run = copy_digit_run(p + i, n - i, i, kept + 1 + nkept, room);
+        if (run != 0) {
+            nkept += run < static_cast<std::size_t>(room) ? static_cast<int>(run) : room;
+            if (!seen_point) position += static_cast<long long>(run);
+            i += run;
+        }
+        if (i >= n) break;
+        if (starts_with(text, i, point)) {
+            if (seen_point) return detail::not_a_number(out);
+            seen_point = true;
+            i += point.size();
+            continue;
+        }
+        if (starts_with(text, i, sep)) {
+            // A blank separator that no digit follows is a trailing blank.
+            if (blank_sep && !(i + 1 < n && is_digit(p[i + 1]))) break;
+            if (!blank_sep && seen_point) return detail::not_a_number(out);
+            if (!seen_sep) {
+                seen_sep = true;
+                if (!thousands_separators_valid(number, conv)) return detail::not_a_number(out);
+            }
+            i += sep.size();
+            continue;
+        }
+        break;
+    }
+    if (i < n && (p[i] == 'e' || p[i] == 'E')) {
         ++i;
         position += read_signed_integer(text, i);
         if (position < -129 || position > 125) return detail::not_a_number(out);
     }
-    while (i < n && text[i] == ' ') ++i;
-    if (i < n && text[i] != '\n') return detail::not_a_number(out);
+    while (i < n && p[i] == ' ') ++i;
+    if (i < n && p[i] != '\n' && p[i] != '\0') return detail::not_a_number(out);
 
-    unsigned char digits[kDecMaxDigits];
-    const int count = pack_decimal_chars(kept, static_cast<std::size_t>(nkept), digits,
-                                         static_cast<int>(position & 1));
+    if (nkept == 0) {
+        set_decimal_zero(out);
+        return DecStatus::kOk;
+    }
+    const int odd = static_cast<int>(position & 1);
+    // Pairs of characters from kept[1 - odd]: at most 32 positions.
+    const int count = std::min((nkept + odd + 1) / 2, kDecMaxDigits);
+    const char *from = kept + 1 - odd;
+    const uint64_t w0 = pack_eight_pairs(from);
+    const uint64_t w1 = count > 8 ? pack_eight_pairs(from + 16) : 0;
     const long long exponent = ((position + 1) & ~1LL) / 2;
-    const DecStatus st = load_decimal(out, negative ? kDecSignNegative : kDecSignPositive,
-                                      static_cast<int>(exponent), digits, count);
+    // Characters past the kept ones are '0': the words need no mask.
+    const uint64_t hi = w0;
+    const uint64_t lo = w1;
+    const int clamped = exponent < -0x8000 ? -0x8000 : (exponent > 0x7FFF ? 0x7FFF : static_cast<int>(exponent));
+    const DecStatus st = detail::store_digits(hi, lo, clamped, negative, out);
     // 1e124 is the one text whose clamped exponent is accepted.
     if (st == DecStatus::kOverflow && position == 125) return DecStatus::kOk;
     return st;
@@ -225,7 +365,7 @@ DecStatus decimal_from_text(std::string_view text, const NumericConventions &con
 DecStatus decimal_from_text(std::string_view text, decimal_t &out) noexcept {
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
-    if (i == text.size()) {
+    if (i == text.size() || text[i] == '\0') {
         set_decimal_null(out);
         return DecStatus::kOk;
     }
@@ -250,20 +390,20 @@ void decimal_digit_text(const decimal_t &d, int count_in, DigitMode mode, DigitT
         out.count = static_cast<int>(count);
         return;
     }
-    DecView v = view_of(d);
-    if (!v.valid) v.count = 0;
-    out.negative = v.negative;
-    int avail = 2 * v.count;
-    long long position = v.count == 0 ? 0 : 2LL * v.exponent;
-    for (int k = 0; k < v.count; ++k) std::memcpy(out.chars + 2 * k, &detail::kDigitPairs[2 * v.digits[k]], 2);
-    int skip = 0;
-    if (avail > 0 && out.chars[0] == '0') {
-        skip = 1;
-        --avail;
-        --position;
-        std::memmove(out.chars, out.chars + 1, static_cast<std::size_t>(avail));
-    }
-    (void)skip;
+    detail::DigitWords w;
+    if (detail::read_digit_words(d, w) != 0) w.hi = w.lo = 0;  // unusable: shown as zero
+    const int ndigits = digit_count(w);
+    out.negative = w.negative && ndigits != 0;
+    // The digits as 32 characters; the first is dropped when it is '0'.
+    char chars[2 * kDecMaxDigits + 1];
+    expand_digit_word(w.hi, chars);
+    expand_digit_word(w.lo, chars + 16);
+    chars[2 * kDecMaxDigits] = '0';
+    long long position = ndigits == 0 ? 0 : 2LL * w.exponent;
+    const int lead = ndigits != 0 && chars[0] == '0' ? 1 : 0;
+    int avail = 2 * ndigits - lead;
+    position -= lead;
+    std::memcpy(out.chars, chars + lead, 2 * kDecMaxDigits);
     switch (mode) {
         case DigitMode::kSignificant:
             break;
@@ -341,10 +481,12 @@ char text_char(const DigitText &t, long long k) noexcept {
     return k < t.len ? t.chars[k] : '0';
 }
 
-int default_places(const DecView &v) noexcept {
-    if (v.count == 0) return 1;
-    long long r = 2LL * (v.count - v.exponent);
-    if (v.digits[v.count - 1] % 10 == 0) --r;
+int default_places(const detail::DigitWords &w) noexcept {
+    const int n = digit_count(w);
+    if (n == 0) return 1;
+    long long r = 2LL * (n - w.exponent);
+    const unsigned last = static_cast<unsigned>((n > 8 ? w.lo >> (8 * (16 - n)) : w.hi >> (8 * (8 - n))) & 0xFF);
+    if (last % 10 == 0) --r;
     return r < 1 ? 1 : static_cast<int>(std::min<long long>(r, INT_MAX));
 }
 
@@ -405,12 +547,12 @@ int decimal_to_text(const decimal_t &d, const NumericConventions &conv, char *ou
         std::memset(out, ' ', static_cast<std::size_t>(len));
         return 0;
     }
-    DecView v = view_of(d);
-    if (!v.valid) v.count = 0;
+    detail::DigitWords w;
+    if (detail::read_digit_words(d, w) != 0) w.hi = w.lo = 0;
     const std::string_view point = conv_text(conv.decimal_point, conv.decimal_point_len);
     const std::string_view minus = double_style ? conv_text(conv.negative_sign, conv.negative_sign_len)
                                                 : std::string_view("-");
-    long long r = places < 0 ? default_places(v) : places;
+    long long r = places < 0 ? default_places(w) : places;
     DigitText t;
     for (;;) {
         decimal_digit_text(d, static_cast<int>(r), DigitMode::kFixed, t);
@@ -433,40 +575,50 @@ int decimal_to_text(const decimal_t &d, const NumericConventions &conv, char *ou
         }
     }
     {
+        // The text fits: integer characters t[0, pos) (or "0"), then the
+        // point and r fraction characters: -pos zeros, then t from max(pos, 0).
         const long long pos = t.position;
-        // Integer characters t[0, pos), fraction characters: -pos zeros, then
-        // t[max(pos, 0) ...), r of them in all.
+        const long long int_chars = pos > 0 ? pos : 0;
+        const long long lead_zeros = pos < 0 ? std::min(-pos, r) : 0;
+        const long long from_text = int_chars + r - lead_zeros;  // characters of t shown
+        const long long shown_real = std::min<long long>(from_text, t.len);
         bool all_zero = true;
-        for (long long k = 0; k < (pos > 0 ? pos : 0) + r && all_zero; ++k) {
-            const long long idx = pos >= 0 ? k : k + pos;  // index into t, negative: a leading zero
-            if (idx >= 0 && text_char(t, idx) != '0') all_zero = false;
+        for (long long k = 0; k < shown_real; ++k) {
+            if (t.chars[k] != '0') {
+                all_zero = false;
+                break;
+            }
         }
-        FieldWriter w{out, len};
-        if (t.negative && (double_style || !all_zero)) w.put(minus);
-        if (pos > 0) {
-            for (long long k = 0; k < pos; ++k) w.put(text_char(t, k));
+        char *o = out;
+        auto put_text = [&](long long from, long long count) {
+            // count characters of t from index from: real ones, then '0'.
+            const long long real = std::max<long long>(0, std::min<long long>(count, t.len - from));
+            if (real > 0) std::memcpy(o, t.chars + from, static_cast<std::size_t>(real));
+            if (count > real) std::memset(o + real, '0', static_cast<std::size_t>(count - real));
+            o += count;
+        };
+        if (t.negative && (double_style || !all_zero)) {
+            std::memcpy(o, minus.data(), minus.size());
+            o += minus.size();
+        }
+        if (int_chars > 0) {
+            put_text(0, int_chars);
         } else {
-            w.put('0');
+            *o++ = '0';
         }
         if (r > 0) {
-            w.put(point);
-            const int fraction_start = w.at;
-            long long running = pos;
-            long long idx = pos > 0 ? pos : 0;
-            for (long long k = 0; k < r; ++k) {
-                if (running < 0) {
-                    w.put('0');
-                    ++running;
-                } else {
-                    w.put(text_char(t, idx++));
-                }
-            }
+            std::memcpy(o, point.data(), point.size());
+            o += point.size();
+            char *fraction = o;
+            std::memset(o, '0', static_cast<std::size_t>(lead_zeros));
+            o += lead_zeros;
+            put_text(int_chars, r - lead_zeros);
             if (double_style && pos <= 0) {
                 // Trailing fraction zeros become NUL bytes; one stays.
-                for (int k = w.at - 1; k > fraction_start && out[k] == '0'; --k) out[k] = '\0';
+                for (char *k = o - 1; k > fraction && *k == '0'; --k) *k = '\0';
             }
         }
-        w.fill_rest(' ');
+        std::memset(o, ' ', static_cast<std::size_t>(out + len - o));
         return 0;
     }
 exponent_form:

@@ -208,18 +208,10 @@ inline int compare_words(const DigitWords &a, const DigitWords &b) noexcept {
     return static_cast<int>(greater) - static_cast<int>(less);
 }
 
-// Stores 16 digits (d0, d1; the first nonzero) raised by one unit in the
-// last place when up is 1, counts them without trailing zero digits and
-// clamps the exponent.
-[[gnu::always_inline]] inline DecStatus store_rounded(uint64_t d0, uint64_t d1, unsigned up, int exponent,
-                                                      bool negative, decimal_t &out) noexcept {
-    unsigned carry = up;
-    d1 = increment_lanes(d1, carry);
-    d0 = increment_lanes(d0, carry);
-    if (carry != 0) {
-        d0 = 1ULL << 56;
-        ++exponent;
-    }
+// Stores up to 16 digits (d0, d1; the first nonzero) as they are: counts
+// them without trailing zero digits and clamps the exponent.
+[[gnu::always_inline]] inline DecStatus store_digits(uint64_t d0, uint64_t d1, int exponent, bool negative,
+                                                     decimal_t &out) noexcept {
     const int n = d1 != 0 ? 16 - std::countr_zero(d1) / 8 : 8 - std::countr_zero(d0) / 8;
     DecStatus status = DecStatus::kOk;
     if (exponent < kDecMinExponent) {
@@ -235,6 +227,21 @@ inline int compare_words(const DigitWords &a, const DigitWords &b) noexcept {
     store_word(out.digits, d0);
     store_word(out.digits + 8, d1);
     return status;
+}
+
+// Stores 16 digits (d0, d1; the first nonzero) raised by one unit in the
+// last place when up is 1, counts them without trailing zero digits and
+// clamps the exponent.
+[[gnu::always_inline]] inline DecStatus store_rounded(uint64_t d0, uint64_t d1, unsigned up, int exponent,
+                                                      bool negative, decimal_t &out) noexcept {
+    unsigned carry = up;
+    d1 = increment_lanes(d1, carry);
+    d0 = increment_lanes(d0, carry);
+    if (carry != 0) {
+        d0 = 1ULL << 56;
+        ++exponent;
+    }
+    return store_digits(d0, d1, exponent, negative, out);
 }
 
 // The normaliser over a digit string in up to four words (w[0] first) whose

@@ -59,6 +59,12 @@ inline gl_locale &locale_of(gl_locale_t *loc) noexcept {
     return loc != nullptr ? *loc : *default_locale();
 }
 
+// A locale whose dates are converted to and from its own calendar (Hebrew,
+// Islamic). Others, a null TIME category too, work in the Gregorian one.
+inline bool local_calendar(const gl_locale &loc) noexcept {
+    return loc.time->calendar == kHebrew || loc.time->calendar == kIslamic;
+}
+
 // Record forms: the month-name index inserted after the month, or dropped.
 void to_calendar_record(const int tm[12], int out[13]) noexcept;
 void to_time_record(const int cal[13], int out[12]) noexcept;

@@ -64,7 +64,7 @@ int checked_day_number(int month, int day, int year, std::int32_t &days) noexcep
 
 int century_of(gl_locale &loc, int month, int day, int year, int mode) noexcept {
     if (year > 99) return year / 100;
-    if (loc.time->calendar != kGregorian) return cal::alt_century(loc);
+    if (local_calendar(loc)) return cal::alt_century(loc);
     if (year < 0) {
         loc.error = kYear;
         return -1;

@@ -639,7 +639,7 @@ template <class Sink, class Cursor>
 bool format_into(gl_locale &loc, Sink &sink, Cursor f, const int tm[12]) noexcept {
     int record[cal::kFields];
     to_calendar_record(tm, record);
-    if (loc.time->calendar != kGregorian && !cal::to_local(loc, record, record)) {
+    if (local_calendar(loc) && !cal::to_local(loc, record, record)) {
         loc.error = kRange;
         return false;
     }
@@ -688,10 +688,7 @@ bool put_number(unsigned char *out, std::size_t size, std::size_t &at, int n, in
 int format_plain(const gl_locale &loc, unsigned char *out, std::size_t size,
                  const unsigned char *f, const int tm[12]) noexcept {
     const std::uint8_t *flags = nullptr;
-    if (!byte_texts(loc, flags) || loc.time->calendar == kHebrew ||
-        loc.time->calendar == kIslamic) {
-        return -1;
-    }
+    if (!byte_texts(loc, flags) || local_calendar(loc)) return -1;
     const int months = loc.time->mon_count > 0 ? loc.time->mon_count : 12;
     const int year = tm[GL_TM_YEAR];
     const bool year_ok = year >= -1900 && year <= 8099;

@@ -99,11 +99,6 @@ int digits_in(long largest, long base) noexcept {
     return n;
 }
 
-// A locale whose dates are converted to and from its own calendar.
-bool local_calendar(const gl_locale &loc) noexcept {
-    return loc.time->calendar == kHebrew || loc.time->calendar == kIslamic;
-}
-
 bool same_text(const gl_wchar_t *a, const gl_wchar_t *b) noexcept {
     while (*a != 0 && *a == *b) {
         ++a;

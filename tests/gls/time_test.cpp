@@ -535,6 +535,16 @@ class TimeParse : public ::testing::Test {
     void TearDown() override { gl_reset_time(); }
 };
 
+TEST(TimeFormat, ANullTimeCategoryStillWritesNumbers) {
+    // The null locale has no names or formats and no calendar: numbers are
+    // Gregorian, names empty, and the month range is the twelve months.
+    gl_locale_t *null = gl_get_null_locale();
+    EXPECT_EQ(format(null, "%5d|%d|%Y|[%a]|%m", sample()), "   07|07|2024|[]|03");
+    Tm t = blank_tm();
+    ASSERT_NE(gl_mbsptime(null, "7 3 2024", "%d %m %Y", t.f, 'R'), nullptr);
+    EXPECT_EQ(show(t), show(make_tm(2024, 3, 7, 0, 0, 0, 0, 4, 66)));
+}
+
 TEST_F(TimeParse, EveryDirectiveInTheDefaultLocale) {
     const Tm date = make_tm(2024, 3, 7, 0, 0, 0, 0, 4, 66);
     const Tm full = sample();

@@ -128,6 +128,7 @@ class MbOut {
     void text(const LcString &s) noexcept { bytes(s.mb, s.len_bytes); }
     // The bytes of whole characters.
     void bytes(const void *b, std::size_t n) noexcept {
+        if (n == 0) return;
         if (static_cast<std::ptrdiff_t>(n) > end_ - p_) {
             overflow_ = true;
             return;
@@ -146,6 +147,20 @@ class MbOut {
         mb::encode(wc, n, p_);
         p_ += n;
         return true;
+    }
+    // n copies of a character the locale can encode (the caller checked).
+    void repeat_wide(gl_wchar_t wc, long n) noexcept {
+        if (n <= 0) return;
+        const int len = mb::encoded_length(loc_, wc);
+        if (len == 0) return;
+        if (n > (end_ - p_) / len) {
+            overflow_ = true;
+            return;
+        }
+        for (long i = 0; i < n; ++i) {
+            mb::encode(wc, len, p_);
+            p_ += len;
+        }
     }
     // Room for n units written in place (portable characters as single
     // bytes: only when direct()), or null after marking the overflow.
@@ -239,6 +254,7 @@ class WcOut {
     }
     void text(const LcString &s) noexcept { chars(s.wc, s.len_chars); }
     void chars(const gl_wchar_t *s, std::size_t n) noexcept {
+        if (n == 0) return;
         if (static_cast<std::ptrdiff_t>(n) > end_ - p_) {
             overflow_ = true;
             return;
@@ -253,6 +269,14 @@ class WcOut {
         }
         *p_++ = wc;
         return true;
+    }
+    void repeat_wide(gl_wchar_t wc, long n) noexcept {
+        if (n <= 0) return;
+        if (n > end_ - p_) {
+            overflow_ = true;
+            return;
+        }
+        for (long i = 0; i < n; ++i) *p_++ = wc;
     }
     bool direct() const noexcept { return true; }
     gl_wchar_t *raw(std::size_t n) noexcept {
@@ -305,6 +329,9 @@ class Columns {
     [[nodiscard]] bool wide(gl_wchar_t wc) noexcept {
         n_ += w_.of(wc);
         return true;
+    }
+    void repeat_wide(gl_wchar_t wc, long n) noexcept {
+        if (n > 0) n_ += n * w_.of(wc);
     }
 
   private:

@@ -48,7 +48,7 @@ struct Amount {
 
 template <class Sink>
 void put_value(Sink &out, const Amount &a) noexcept {
-    for (long i = 0; i < a.fill_count; ++i) (void)out.wide(a.fill);
+    out.repeat_wide(a.fill, a.fill_count);
     const FloatText &t = a.text;
     detail::put_grouped(out, t.buf, t.int_len, a.grouping, *a.sep);
     if (a.point != nullptr) {

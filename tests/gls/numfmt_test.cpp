@@ -704,6 +704,11 @@ TEST(MoneyFormat, Flags) {
         {"%d", 1.0, "ERR20"},
         {"%#5.2x", 1.0, "ERR20"},
         {"%N", 1.0, "ERR20"},
+        // Absurd widths and precisions fail at once instead of filling.
+        {"%=x#2147483647n", 1.0, "ERR14"},
+        {"%#99999999999n", 1.0, "ERR14"},
+        {"%2147483647n", 1.0, "ERR14"},
+        {"%.2147483647n", 1.0, "ERR14"},
     };
     for (const Case &k : cases) {
         Conventions c;

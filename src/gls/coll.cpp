@@ -856,7 +856,13 @@ int compare(gl_locale &loc, const Input &a, const Input &b) noexcept {
     if (!table_mode(loc)) return compare_code_order(loc, a, b, -1);
     const Context x(loc);
     if (a.wide != nullptr) {
-        return compare_general(loc, x, WideSource(x, a.wide, a.len), WideSource(x, b.wide, b.len));
+        const WideSource sa(x, a.wide, a.len);
+        const WideSource sb(x, b.wide, b.len);
+        if (x.c.element_count == 0 && (x.c.pass_flags[0] & kCollPassForward) != 0) {
+            return x.c.expansion_count > 0 ? compare_first_pass<true>(loc, x, sa, sb)
+                                           : compare_first_pass<false>(loc, x, sa, sb);
+        }
+        return compare_general(loc, x, sa, sb);
     }
     if (x.single_byte) return compare_rests<SingleByteSource>(loc, x, a.mb, a.len, b.mb, b.len);
     return compare_rests<MultibyteSource>(loc, x, a.mb, a.len, b.mb, b.len);

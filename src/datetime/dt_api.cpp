@@ -6,6 +6,7 @@
 
 #include "base/tcb.h"
 #include "datetime/date.h"
+#include "datetime/dtmask.h"
 #include "datetime/dttext.h"
 #include "datetime/dtvalue.h"
 #include "datetime/interval.h"
@@ -312,7 +313,7 @@ TARNWICK_API int rstrinv(const char *text, decimal_t *out, int qual) noexcept {
 
 TARNWICK_API int zdx_dtcvasc(const char *text, datetime_t *d, int century) noexcept {
     if (d == nullptr) return TW_E_BADQUAL;
-    if (int rc = chkglsinit(); rc != 0) return rc;
+    if (int rc = ready_locale(); rc != 0) return rc;
     return zdx_rstrdtime(text, &d->dec, d->qual, century);
 }
 
@@ -337,7 +338,7 @@ TARNWICK_API int rinvstr(const decimal_t *d, int qual, char *out) noexcept {
 
 TARNWICK_API int dttoasc(const datetime_t *d, char *out) noexcept {
     if (d == nullptr || out == nullptr) return TW_E_BADQUAL;
-    if (int rc = chkglsinit(); rc != 0) return rc;
+    if (int rc = ready_locale(); rc != 0) return rc;
     return rdtimestr(&d->dec, d->qual, out);
 }
 

@@ -5,6 +5,7 @@
 // fifth fraction digit) up to 9 (the top byte of a nine-digit leading YEAR
 // field); a value's bytes never fall outside it.
 #include <algorithm>
+#include <cstring>
 
 #include "datetime/dtvalue.h"
 
@@ -37,73 +38,77 @@ void spread_digits(const decimal_t &d, unsigned char (&slots)[kSlots]) {
     }
 }
 
-// The normal DECIMAL form of the window: leading and trailing zero bytes
-// dropped, zero as no digits with exponent -64.
-void load_slots(const unsigned char (&slots)[kSlots], bool negative, decimal_t &out) {
+}  // namespace
+
+void load_digits(const unsigned char *bytes, int count, int top, bool negative,
+                 decimal_t &out) noexcept {
     int first = 0;
-    while (first < kSlots && slots[first] == 0) ++first;
-    if (first == kSlots) {
+    while (first < count && bytes[first] == 0) ++first;
+    if (first == count) {
         out.exponent = -64;
         out.sign = 1;
         out.ndigits = 0;
         return;
     }
-    int last = kSlots - 1;
-    while (slots[last] == 0) --last;
+    int last = count - 1;
+    while (bytes[last] == 0) --last;
     out.ndigits = static_cast<int16_t>(last - first + 1);
-    out.exponent = static_cast<int16_t>(kTopPosition - first + 1);
+    out.exponent = static_cast<int16_t>(top - first + 1);
     out.sign = negative ? 0 : 1;
-    std::copy(slots + first, slots + last + 1, out.digits);
+    std::memcpy(out.digits, bytes + first, static_cast<size_t>(last - first + 1));
 }
-
-}  // namespace
 
 void unpack_fields(const decimal_t &d, const Qualifier &q, Fields &out) noexcept {
     out = Fields{};
-    unsigned char slots[kSlots];
-    spread_digits(d, slots);
+    if (d.sign == -1) return;
     out.negative = d.sign == 0;
+    const int n = std::clamp<int>(d.ndigits, 0, 16);
+    const int exponent = d.exponent;
+    // The byte at a position, 0 where the value has none.
+    auto byte = [&](int position) -> unsigned {
+        const auto i = static_cast<unsigned>(exponent - 1 - position);
+        return i < static_cast<unsigned>(n) ? d.digits[i] : 0u;
+    };
     if (!q.fraction_start()) {
         const int base = position_of(q.start);
-        const int bytes = (q.leading_digits() + 1) / 2;
+        const int bytes = std::min((q.leading_digits() + 1) / 2, kTopPosition - base + 1);
         int64_t lead = 0;
-        for (int k = bytes - 1; k >= 0; --k) {
-            if (base + k <= kTopPosition) lead = lead * 100 + slots[slot_of(base + k)];
-        }
+        for (int k = bytes - 1; k >= 0; --k) lead = lead * 100 + byte(base + k);
         out.at(q.start) = lead;
-        for (int u = q.start + 2; u <= q.last_whole_unit(); u += 2) {
-            out.at(u) = slots[slot_of(position_of(u))];
-        }
+        for (int u = q.start + 2; u <= q.last_whole_unit(); u += 2) out.at(u) = byte(position_of(u));
     }
     if (q.fraction_digits() > 0) {
-        const int32_t f = slots[slot_of(-1)] * 1000 + slots[slot_of(-2)] * 10 + slots[slot_of(-3)] / 10;
+        const auto f = static_cast<int32_t>(byte(-1) * 1000 + byte(-2) * 10 + byte(-3) / 10);
         out.fraction = f - f % fraction_step(q);
     }
 }
 
 void pack_fields(const Fields &f, const Qualifier &q, decimal_t &out) noexcept {
-    unsigned char slots[kSlots] = {};
+    // The qualifier's bytes from the top position down, then the normal
+    // form: leading and trailing zero bytes dropped.
+    const BytePositions range = byte_positions(q);
+    const int count = std::min(range.count(), kSlots);
+    unsigned char b[kSlots];
+    auto at = [&](int position) -> unsigned char & { return b[range.top - position]; };
     if (!q.fraction_start()) {
         const int base = position_of(q.start);
-        const int bytes = (q.leading_digits() + 1) / 2;
-        uint64_t lead = static_cast<uint64_t>(f.at(q.start));
-        // Valid qualifiers keep every byte inside the window; the bound
-        // keeps any other one there too.
-        for (int k = 0; k < bytes && base + k <= kTopPosition; ++k) {
-            slots[slot_of(base + k)] = static_cast<unsigned char>(lead % 100);
+        auto lead = static_cast<uint64_t>(f.at(q.start));
+        for (int p = base; p <= range.top && range.top - p < count; ++p) {
+            at(p) = static_cast<unsigned char>(lead % 100);
             lead /= 100;
         }
         for (int u = q.start + 2; u <= q.last_whole_unit(); u += 2) {
-            slots[slot_of(position_of(u))] = static_cast<unsigned char>(f.at(u));
+            at(position_of(u)) = static_cast<unsigned char>(f.at(u));
         }
     }
     if (q.fraction_digits() > 0) {
         const int32_t frac = f.fraction - f.fraction % fraction_step(q);
-        slots[slot_of(-1)] = static_cast<unsigned char>(frac / 1000);
-        slots[slot_of(-2)] = static_cast<unsigned char>(frac / 10 % 100);
-        slots[slot_of(-3)] = static_cast<unsigned char>(frac % 10 * 10);
+        const unsigned char pairs[3] = {static_cast<unsigned char>(frac / 1000),
+                                        static_cast<unsigned char>(frac / 10 % 100),
+                                        static_cast<unsigned char>(frac % 10 * 10)};
+        for (int p = -1; p >= range.bottom && range.top - p < count; --p) at(p) = pairs[-p - 1];
     }
-    load_slots(slots, f.negative, out);
+    load_digits(b, count, range.top, f.negative, out);
 }
 
 void fields_to_bytes(const decimal_t &d, const Qualifier &q, unsigned char *bytes) noexcept {
@@ -115,10 +120,8 @@ void fields_to_bytes(const decimal_t &d, const Qualifier &q, unsigned char *byte
 
 void bytes_to_decimal(const unsigned char *bytes, const Qualifier &q, bool negative,
                       decimal_t &out) noexcept {
-    unsigned char slots[kSlots] = {};
     const BytePositions range = byte_positions(q);
-    for (int p = range.top; p >= range.bottom; --p) slots[slot_of(p)] = *bytes++;
-    load_slots(slots, negative, out);
+    load_digits(bytes, std::min(range.count(), kSlots), range.top, negative, out);
 }
 
 bool digits_in_range(const decimal_t &d) noexcept {

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "datetime/dtmask.h"
-#include "tarnwick/env.h"
 #include "tarnwick/gls_time.h"
 
 namespace tarnwick::datetime {
@@ -231,34 +230,6 @@ DtStatus convert_dbtime_format(const char *format, FormatUse use, FormatText &ou
         }
     }
     return ok ? DtStatus::kOk : DtStatus::kNoMemory;
-}
-
-// ---- The format in force ----
-
-namespace {
-
-const char *set_value(const char *name, int index) {
-    const char *v = idx_ggetenv(name, index);
-    return v != nullptr && v[0] != '\0' ? v : nullptr;
-}
-
-constexpr const char *kDefaultDatetimeFormat = "%iY-%m-%d %H:%M:%S";
-
-}  // namespace
-
-DtStatus datetime_format_in_force(const char *caller, FormatUse use, gl_locale *loc,
-                                  FormatText &out) noexcept {
-    const char *given = caller;
-    if (given == nullptr) given = set_value("DBTIME", TW_IDX_DBTIME);
-    if (given == nullptr) given = set_value("GL_DATETIME", TW_IDX_GL_DATETIME);
-    if (given != nullptr) return convert_dbtime_format(given, use, out);
-    const char *own = gl_get_ltime_fmts(loc, 0);
-    const bool ok = out.assign(own != nullptr && own[0] != '\0' ? own : kDefaultDatetimeFormat);
-    return ok ? DtStatus::kOk : DtStatus::kNoMemory;
-}
-
-bool gl_datetime_set() noexcept {
-    return set_value("GL_DATETIME", TW_IDX_GL_DATETIME) != nullptr;
 }
 
 // ---- A format cut to a qualifier ----

@@ -32,7 +32,7 @@ DtStatus status_of_time_code(int code) noexcept {
     }
 }
 
-void fields_to_record(const Fields &f, const Qualifier &q, int tm[12]) noexcept {
+void fields_to_record(const Fields &f, const Qualifier &q, int tm[12], bool with_weekday) noexcept {
     for (int i = 0; i < GL_TM_FIELDS; ++i) tm[i] = 0;
     auto has = [&](int u) { return !q.fraction_start() && u >= q.start && u <= q.last_whole_unit(); };
     tm[GL_TM_FRACTION] = f.fraction * 10;
@@ -43,7 +43,7 @@ void fields_to_record(const Fields &f, const Qualifier &q, int tm[12]) noexcept 
     tm[GL_TM_MON] = has(kUnitMonth) ? static_cast<int>(f.at(kUnitMonth)) - 1 : 0;
     tm[GL_TM_YEAR] = has(kUnitYear) ? static_cast<int>(f.at(kUnitYear)) - 1900 : 0;
     int32_t date = 0;
-    if (date_of_fields(f, q, date) == DtStatus::kOk) {
+    if (with_weekday && date_of_fields(f, q, date) == DtStatus::kOk) {
         const CivilDate c = civil_from_days(date);
         tm[GL_TM_WDAY] = day_of_week(date);
         tm[GL_TM_YDAY] = date - days_from_civil(c.year, 1, 1);
@@ -67,12 +67,12 @@ MaskStatus write_datetime_masked(const decimal_t &d, const Qualifier &q, const c
     if (out == nullptr || size <= 0) return {DtStatus::kNoRoom, 0};
     if (!valid_qualifier(q.code(), ValueKind::kDatetime)) return {DtStatus::kBadQualifier, 0};
     gl_locale *loc = client_locale();
-    FormatText format;
-    if (DtStatus s = datetime_format_in_force(fmt, FormatUse::kWriting, loc, format);
-        s != DtStatus::kOk) {
+    PreparedPin pin;
+    if (DtStatus s = prepare_format(fmt, FormatUse::kWriting, loc, pin); s != DtStatus::kOk) {
         return {s, 0};
     }
-    const int fq_code = format_qualifier(format.c_str());
+    const PreparedFormat *format = pin.get();
+    const int fq_code = format->qualifier;
     if (fq_code < 0) return {static_cast<DtStatus>(fq_code), 0};
     if (is_null(d)) {
         out[0] = '\0';
@@ -84,11 +84,14 @@ MaskStatus write_datetime_masked(const decimal_t &d, const Qualifier &q, const c
         const Qualifier fq = Qualifier::decode(fq_code);
         Fields f;
         unpack_fields(d, q, f);
-        extend_fields(f, q, fq, f);
-        fields_to_record(f, fq, tm);
+        if (!(fq == q)) extend_fields(f, q, fq, f);
+        // The fast steps never write the day of the week or of the year.
+        fields_to_record(f, fq, tm, !format->fast);
+        if (format->fast && write_prepared(*format, tm, out, size)) return {};
+        if (format->fast) fields_to_record(f, fq, tm, true);
     }
     loc->error = 0;
-    if (gls::tm::format_mb(*loc, out, size, format.c_str(), tm) < 0) {
+    if (gls::tm::format_mb(*loc, out, size, format->format.c_str(), tm) < 0) {
         return {status_of_time_code(loc->error), loc->error};
     }
     return {};
@@ -98,19 +101,22 @@ MaskStatus read_datetime_masked(const char *text, const char *fmt, int century, 
                                 Qualifier &fq) noexcept {
     if (text == nullptr || text[0] == '\0') return {DtStatus::kEmptyText, 0};
     gl_locale *loc = client_locale();
-    FormatText format;
-    if (DtStatus s = datetime_format_in_force(fmt, FormatUse::kReading, loc, format);
-        s != DtStatus::kOk) {
+    PreparedPin pin;
+    if (DtStatus s = prepare_format(fmt, FormatUse::kReading, loc, pin); s != DtStatus::kOk) {
         return {s, 0};
     }
-    if (format.empty()) return {DtStatus::kNoMatch, 0};
-    const int fq_code = format_qualifier(format.c_str());
+    const PreparedFormat *format = pin.get();
+    if (format->format.empty()) return {DtStatus::kNoMatch, 0};
+    const int fq_code = format->qualifier;
     if (fq_code < 0) return {static_cast<DtStatus>(fq_code), 0};
     int tm[GL_TM_FIELDS] = {};
     tm[GL_TM_MDAY] = 1;
-    loc->error = 0;
-    const char *end = gls::tm::parse_mb(*loc, text, format.c_str(), tm, call_century_mode(century));
-    if (end == nullptr) return {status_of_time_code(loc->error), loc->error};
+    const char *end = format->fast ? read_prepared(*format, text, tm) : nullptr;
+    if (end == nullptr) {
+        loc->error = 0;
+        end = gls::tm::parse_mb(*loc, text, format->format.c_str(), tm, call_century_mode(century));
+        if (end == nullptr) return {status_of_time_code(loc->error), loc->error};
+    }
     while (*end == ' ' || (*end >= '\t' && *end <= '\r')) ++end;
     if (*end != '\0') return {DtStatus::kFieldRange, 0};
     if (fq_code == 0) return {DtStatus::kNoMatch, 0};

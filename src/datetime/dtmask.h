@@ -99,11 +99,83 @@ enum class FormatUse { kWriting, kReading };
 // end, kNoMemory.
 DtStatus convert_dbtime_format(const char *format, FormatUse use, FormatText &out) noexcept;
 
-// The DATETIME format in force: the caller's (converted), else DBTIME, else
-// GL_DATETIME (converted), else the locale's date-and-time format, else
-// "%iY-%m-%d %H:%M:%S".
+// The text of the DATETIME format in force: the caller's, else DBTIME,
+// else GL_DATETIME (all three in the DBTIME form), else the locale's
+// date-and-time format, else "%iY-%m-%d %H:%M:%S".
+struct FormatSource {
+    const char *text;
+    bool dbtime_form;  // to be converted before use
+};
+FormatSource format_source(const char *caller, gl_locale *loc) noexcept;
+// The format in force, converted where it is in the DBTIME form.
 DtStatus datetime_format_in_force(const char *caller, FormatUse use, gl_locale *loc,
                                   FormatText &out) noexcept;
+
+// One step of a prepared numeric format (dtprepared.cpp).
+struct FormatStep {
+    enum Kind : uint8_t { kLiteral, kBlank, kNumber, kFraction };
+    enum Transform : uint8_t { kAsIs, kFullYear, kYearOfCentury, kMonthNumber };
+    Kind kind = kLiteral;
+    char literal = 0;
+    uint8_t field = 0;   // GL_TM_ index of the record
+    uint8_t digits = 0;  // the directive's default number of digits
+    Transform transform = kAsIs;
+    int8_t width = -1;
+    int8_t precision = -1;
+    int8_t fraction_digits = -1;
+    bool zero = false;
+    bool left = false;
+    // Digits written for any value below 10^fixed when no padding can
+    // arise (no width beyond the least digits); 0 when that does not hold.
+    int8_t fixed = 0;
+};
+
+// A format in force made ready: its converted text and qualifier, and when
+// fast, the steps that write and read it without the engine. Kept per
+// thread for the format text, the use and the locale it was made for.
+struct PreparedFormat {
+    static constexpr int kMaxSteps = 32;
+    bool ready = false;
+    int pins = 0;       // callers using it; a pinned entry is never replaced
+    FormatText source;  // the text as given (the key)
+    bool dbtime_form = false;
+    FormatUse use = FormatUse::kWriting;
+    gl_locale *locale = nullptr;
+    FormatText format;  // converted
+    int qualifier = 0;  // format_qualifier of format (may be an error)
+    bool fast = false;
+    int step_count = 0;
+    FormatStep steps[kMaxSteps];
+};
+
+// The prepared format in force for caller (null: DBTIME, GL_DATETIME, the
+// locale's), pinned until the Pin goes out of scope (calls nested inside the
+// locale engine prepare formats of their own).
+class PreparedPin {
+  public:
+    PreparedPin() = default;
+    PreparedPin(const PreparedPin &) = delete;
+    PreparedPin &operator=(const PreparedPin &) = delete;
+    ~PreparedPin() {
+        if (entry_ != nullptr) --entry_->pins;
+    }
+    const PreparedFormat *get() const { return entry_; }
+    void hold(PreparedFormat *e) {
+        entry_ = e;
+        ++e->pins;
+    }
+
+  private:
+    PreparedFormat *entry_ = nullptr;
+};
+DtStatus prepare_format(const char *caller, FormatUse use, gl_locale *loc,
+                        PreparedPin &out) noexcept;
+// The fast steps: write tm into out[0..size) and answer true, or false
+// (nothing written) when the engine must do it.
+bool write_prepared(const PreparedFormat &f, const int tm[12], char *out, int size) noexcept;
+// The fast steps: read text into tm and answer the position after it, or
+// null (tm untouched) when the engine must do it.
+const char *read_prepared(const PreparedFormat &f, const char *text, int tm[12]) noexcept;
 
 // getfmtqual: the qualifier code, 0 for a format without units, or a
 // negative error (kFractionCount, kDirective).
@@ -139,12 +211,18 @@ MaskStatus read_datetime_masked(const char *text, const char *fmt, int century, 
 // The client locale object (the default locale when none is loaded).
 gl_locale *client_locale() noexcept;
 
-// Broken-down record and fields (tmtodtdec, dtdectotm).
-void fields_to_record(const Fields &f, const Qualifier &q, int tm[12]) noexcept;
+// Broken-down record and fields (tmtodtdec, dtdectotm). The day of week and
+// of the year are left 0 unless asked for.
+void fields_to_record(const Fields &f, const Qualifier &q, int tm[12],
+                      bool with_weekday = true) noexcept;
 void record_to_fields(const int tm[12], Fields &out) noexcept;
 
-// GL_DATETIME set: the DATETIME writer goes through the format in force.
+// GL_DATETIME set: the DATETIME writer goes through the format in force
+// (dtenv.cpp).
 bool gl_datetime_set() noexcept;
+// chkglsinit, answering at once when the current environment is ready: 0,
+// or its error (-23108 when it reports none).
+int ready_locale() noexcept;
 
 // USE_DTENV: text read through the format the environment keeps for q.
 DtStatus read_datetime_env_format(const char *text, const Qualifier &q, int century,

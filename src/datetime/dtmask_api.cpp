@@ -11,12 +11,6 @@ using namespace tarnwick::datetime;
 
 namespace {
 
-// The locale environment is required: its failure, or -23108.
-int ensure_locale() {
-    const int rc = chkglsinit();
-    return rc > 0 ? to_int(DtStatus::kNoLocale) : rc;
-}
-
 // The engine code that stands for a library failure of the locale-style
 // functions.
 int code_of_status(DtStatus s) {
@@ -41,7 +35,7 @@ extern "C" {
 
 TARNWICK_API int zdx_dttofmtasc(const datetime_t *d, char *out, int size, const char *fmt,
                                 int /*century: no century is decided in writing*/) noexcept {
-    if (int rc = ensure_locale(); rc != 0) return rc;
+    if (int rc = ready_locale(); rc != 0) return rc;
     if (out == nullptr) return TW_E_NOROOM;
     if (d == nullptr) return TW_E_BADQUAL;
     return to_int(write_datetime_masked(d->dec, Qualifier::decode(d->qual), fmt, out, size).status);
@@ -53,7 +47,7 @@ TARNWICK_API int dttofmtasc(const datetime_t *d, char *out, int size, const char
 
 TARNWICK_API int zdx_dtcvfmtasc(const char *text, const char *fmt, datetime_t *d,
                                 int century) noexcept {
-    if (int rc = ensure_locale(); rc != 0) return rc;
+    if (int rc = ready_locale(); rc != 0) return rc;
     if (d == nullptr) return TW_E_BADQUAL;
     const Qualifier q = Qualifier::decode(d->qual);
     if (!valid_qualifier(d->qual, ValueKind::kDatetime)) return TW_E_BADQUAL;
@@ -72,7 +66,7 @@ TARNWICK_API int dtcvfmtasc(const char *text, const char *fmt, datetime_t *d) no
 
 TARNWICK_API int zdx_gl_format_datetime(char *out, int size, const datetime_t *d,
                                         const char *fmt) noexcept {
-    if (chkglsinit() != 0) return -1;
+    if (ready_locale() != 0) return -1;
     if (d == nullptr) return fail_with_code({DtStatus::kBadQualifier, 0});
     const MaskStatus s = write_datetime_masked(d->dec, Qualifier::decode(d->qual), fmt, out, size);
     return s.ok() ? 0 : fail_with_code(s);
@@ -80,7 +74,7 @@ TARNWICK_API int zdx_gl_format_datetime(char *out, int size, const datetime_t *d
 
 TARNWICK_API int zdx_gl_convert_datetime(datetime_t *out, const char *text,
                                          const char *fmt) noexcept {
-    if (chkglsinit() != 0) return -1;
+    if (ready_locale() != 0) return -1;
     if (out == nullptr) return fail_with_code({DtStatus::kBadQualifier, 0});
     Fields f;
     Qualifier fq;
@@ -112,7 +106,7 @@ TARNWICK_API int incvfmtasc(const char *text, const char *fmt, interval_t *i) no
 
 TARNWICK_API int getdatetimefmt(char **fmt) noexcept {
     if (fmt == nullptr) return TW_E_FMTDIRECTIVE;
-    if (int rc = ensure_locale(); rc != 0) return rc;
+    if (int rc = ready_locale(); rc != 0) return rc;
     FormatText format;
     if (DtStatus s = datetime_format_in_force(*fmt, FormatUse::kWriting, client_locale(), format);
         s != DtStatus::kOk) {
@@ -129,7 +123,7 @@ TARNWICK_API int getfmtqual(const char *fmt) noexcept {
 }
 
 TARNWICK_API char *qualtofmt(int qual, const char *fmt) noexcept {
-    if (!valid_qualifier(qual, ValueKind::kDatetime) || ensure_locale() != 0) return nullptr;
+    if (!valid_qualifier(qual, ValueKind::kDatetime) || ready_locale() != 0) return nullptr;
     gl_locale *loc = client_locale();
     FormatText in_force;
     FormatText cut;
@@ -166,7 +160,7 @@ TARNWICK_API int dtdectotm(const decimal_t *in, int qual, int tm[12]) noexcept {
 }
 
 TARNWICK_API int zdx_to_gl_datetime(const char *format, char *out, int size) noexcept {
-    if (chkglsinit() != 0) return -1;
+    if (ready_locale() != 0) return -1;
     return keyword_format_to_locale(format, client_locale(), out, size);
 }
 

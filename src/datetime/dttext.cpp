@@ -3,6 +3,8 @@
 // writers stay within TW_DT_TEXTSIZE bytes.
 #include "datetime/dttext.h"
 
+#include <cstring>
+
 #include "datetime/date.h"
 #include "datetime/dtmask.h"
 #include "gls/locale.h"
@@ -65,13 +67,61 @@ DtStatus place_year(Fields &f, const Qualifier &q, int century_request) {
     return DtStatus::kOk;
 }
 
-// Writes the last n decimal digits of v, zero-filled.
+// "00" .. "99".
+constexpr char kDigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// Writes the last n decimal digits of v, zero-filled, two at a time.
 char *put_digits(char *p, int64_t v, int n) {
-    for (int i = n - 1; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + v % 10);
-        v /= 10;
+    auto rest = static_cast<uint64_t>(v);
+    int i = n;
+    for (; i >= 2; i -= 2) {
+        std::memcpy(p + i - 2, kDigitPairs + 2 * (rest % 100), 2);
+        rest /= 100;
     }
+    if (i == 1) p[0] = static_cast<char>('0' + rest % 10);
     return p + n;
+}
+
+// The canonical text of a DATETIME that starts at a four-digit YEAR: every
+// field with both its digits and its delimiter, nothing before or after.
+// Its value straight from the digit pairs, or false for any other text or
+// a field out of range (the general reader then decides and reports).
+bool read_canonical(const char *text, const Qualifier &q, decimal_t &out) {
+    static constexpr char kLayout[] = "dddd-dd-dd dd:dd:dd";
+    const int last = q.last_whole_unit();
+    const int chars = last == kUnitYear ? 4 : 4 + 3 * (last / 2);
+    for (int i = 0; i < chars; ++i) {
+        if (kLayout[i] == 'd' ? !is_digit(text[i]) : text[i] != kLayout[i]) return false;
+    }
+    unsigned char bytes[kMaxFieldBytes] = {};
+    auto pair = [&](int at) {
+        return static_cast<unsigned char>((text[at] - '0') * 10 + (text[at + 1] - '0'));
+    };
+    bytes[0] = pair(0);
+    bytes[1] = pair(2);
+    int n = 2;
+    for (int at = 5; at < chars; at += 3) bytes[n++] = pair(at);
+    const char *p = text + chars;
+    if (q.fraction_digits() > 0 && *p == '.') {
+        ++p;
+        for (int i = 0; i < q.fraction_digits() && is_digit(*p); ++i, ++p) {
+            unsigned char &b = bytes[n + i / 2];
+            b = static_cast<unsigned char>(b + (*p - '0') * (i % 2 == 0 ? 10 : 1));
+        }
+    }
+    if (*p != '\0') return false;
+    const int year = bytes[0] * 100 + bytes[1];
+    if (year == 0) return false;
+    const int ranges[5][2] = {{1, 12}, {1, 31}, {0, 23}, {0, 59}, {0, 59}};
+    for (int i = 2; i < n; ++i) {
+        if (bytes[i] < ranges[i - 2][0] || bytes[i] > ranges[i - 2][1]) return false;
+    }
+    if (n > 3 && bytes[3] > month_length(bytes[2], year)) return false;
+    bytes_to_decimal(bytes, q, false, out);
+    return true;
 }
 
 }  // namespace
@@ -81,6 +131,10 @@ DtStatus read_standard_text(const char *text, const Qualifier &q, ValueKind kind
     if (!valid_qualifier(q.code(), kind)) return DtStatus::kBadQualifier;
     if (kind == ValueKind::kDatetime && use_dtenv()) {
         return read_datetime_env_format(text, q, century, out);
+    }
+    if (kind == ValueKind::kDatetime && q.start == kUnitYear && q.leading_digits() == 4 &&
+        read_canonical(text, q, out)) {
+        return DtStatus::kOk;
     }
     set_null(out);
     const char *p = skip_space(text);

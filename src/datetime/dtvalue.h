@@ -142,6 +142,12 @@ constexpr int32_t fraction_step(const Qualifier &q) {
     return kSteps[q.fraction_digits()];
 }
 
+// The normal DECIMAL form of count base-100 bytes whose first stands at
+// position top (the value is bytes * 100^(top - index)): leading and
+// trailing zero bytes dropped, zero as no digits with exponent -64.
+void load_digits(const unsigned char *bytes, int count, int top, bool negative,
+                 decimal_t &out) noexcept;
+
 // decimal_t <-> fields under a qualifier. unpack reads a NULL or zero value
 // as all zero; digits outside the qualifier's positions are ignored. pack
 // writes the normal DECIMAL form (a zero value has no digits, exponent -64,

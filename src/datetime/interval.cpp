@@ -136,24 +136,11 @@ void load_number(uint64_t whole, int32_t fraction, bool negative, decimal_t &out
     int whole_digits = 0;
     for (; whole != 0; whole /= 100) reversed[whole_digits++] = static_cast<unsigned char>(whole % 100);
     while (whole_digits > 0) digits[n++] = reversed[--whole_digits];
-    const int exponent = n;
+    const int top = n - 1;  // the units byte stands at position 0
     digits[n++] = static_cast<unsigned char>(fraction / 1000);
     digits[n++] = static_cast<unsigned char>(fraction / 10 % 100);
     digits[n++] = static_cast<unsigned char>(fraction % 10 * 10);
-    int first = 0;
-    while (first < n && digits[first] == 0) ++first;
-    if (first == n) {
-        out.exponent = -64;
-        out.sign = 1;
-        out.ndigits = 0;
-        return;
-    }
-    int last = n - 1;
-    while (digits[last] == 0) --last;
-    out.exponent = static_cast<int16_t>(exponent - first);
-    out.sign = negative ? 0 : 1;
-    out.ndigits = static_cast<int16_t>(last - first + 1);
-    std::copy(digits + first, digits + last + 1, out.digits);
+    load_digits(digits, n, top, negative, out);
 }
 
 // The whole part (below 10^15) and the first five fraction digits of a

@@ -3,11 +3,14 @@
 // and GL_DATETIME, USE_DTENV, INTERVAL masks and keyword formats.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <string>
 
 #include "dt_support.h"
+#include "gls/locale.h"
 #include "tarnwick/gls_conv.h"
 #include "tarnwick/tcb.h"
 
@@ -283,6 +286,95 @@ TEST_F(DtMaskUseDtenv, ReadsThroughTheQualifiersFormat) {
     d.qual = kYTD;
     ASSERT_EQ(dtcvasc("1999.12.31", &d), 0);
     EXPECT_EQ(text(d), "1999-12-31");
+}
+
+// The numeric formats the library writes and reads without the locale
+// engine must give exactly what the engine gives: random formats of those
+// directives with flags, widths and precisions, on random values, against
+// gl_mbsftime and gl_mbsptime with the same converted format and record.
+TEST_F(DtMask, PreparedFormatsMatchTheEngine) {
+    std::mt19937 rng(31);
+    const char *letters = "YmdHMSFy";
+    const char *literals = "-/: .T,";
+    ASSERT_EQ(chkglsinit(), 0);
+    gl_locale_t *loc = zdx_get_gl_locale_thread();
+    ASSERT_NE(loc, nullptr);
+    auto pick = [&](int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); };
+    int compared_reads = 0;
+    for (int n = 0; n < 3000; ++n) {
+        std::string format;
+        for (int k = 1 + pick(5); k > 0; --k) {
+            format += '%';
+            if (pick(4) == 0) format += "-";
+            if (pick(3) == 0) format += "0";
+            if (pick(3) == 0) format += std::to_string(pick(7));
+            if (pick(4) == 0) format += "." + std::to_string(pick(7));
+            const char letter = letters[pick(8)];
+            format += letter;
+            if (letter == 'F' && pick(2) == 0) format += static_cast<char>('1' + pick(5));
+            if (pick(2) == 0) format += literals[pick(7)];
+        }
+        char *converted = format.data();
+        ASSERT_EQ(getdatetimefmt(&converted), 0) << format;
+        char text[40];
+        std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%05d", 1 + pick(9999),
+                      1 + pick(12), 1 + pick(28), pick(24), pick(60), pick(60), pick(100000));
+        datetime_t d = dt(text, kYTF5);
+        // The value as the format covers it (a %F beyond five digits covers
+        // two), in the record the engine is given.
+        datetime_t covered{};
+        covered.qual = static_cast<int16_t>(getfmtqual(converted));
+        ASSERT_GT(covered.qual, 0) << converted;
+        ASSERT_EQ(dtextend(&d, &covered), 0);
+        int tm[GL_TM_FIELDS];
+        ASSERT_EQ(dtdectotm(&covered.dec, covered.qual, tm), 0);
+        char engine[128];
+        loc->error = 0;
+        gl_mbsftime(loc, engine, sizeof engine, converted, tm);
+        const bool engine_failed = loc->error != 0;
+        char ours[128];
+        const int rc = dttofmtasc(&d, ours, sizeof ours, format.c_str());
+        if (!engine_failed) {
+            ASSERT_EQ(rc, 0) << format << " on " << text;
+            ASSERT_STREQ(ours, engine) << format << " (" << converted << ") on " << text;
+            // Reading the engine's text back: the same fields as the engine
+            // reads, or the same refusal.
+            char *reading = format.data();
+            int parsed[GL_TM_FIELDS] = {};
+            parsed[GL_TM_MDAY] = 1;
+            datetime_t back{};
+            back.qual = kYTF5;
+            const int read_rc = dtcvfmtasc(engine, format.c_str(), &back);
+            const char *end = nullptr;
+            if (getdatetimefmt(&reading) == 0) {
+                // The reading form differs from the writing form only in
+                // era years, which these formats do not have.
+                end = gl_mbsptime(loc, engine, reading, parsed, 0);
+                std::free(reading);
+            }
+            if (end != nullptr && *end == '\0' && read_rc == 0) {
+                int ours_tm[GL_TM_FIELDS];
+                ASSERT_EQ(dtdectotm(&back.dec, back.qual, ours_tm), 0);
+                const int qual = getfmtqual(converted);
+                for (int field : {GL_TM_SEC, GL_TM_MIN, GL_TM_HOUR, GL_TM_MDAY, GL_TM_MON}) {
+                    const int unit = field == GL_TM_SEC ? TW_TU_SECOND
+                                     : field == GL_TM_MIN ? TW_TU_MINUTE
+                                     : field == GL_TM_HOUR ? TW_TU_HOUR
+                                     : field == GL_TM_MDAY ? TW_TU_DAY
+                                                           : TW_TU_MONTH;
+                    if (unit < TW_QUAL_START(qual) || unit > TW_QUAL_END(qual)) continue;
+                    ASSERT_EQ(ours_tm[field], parsed[field]) << format << " reading " << engine;
+                }
+                ++compared_reads;
+            } else if (end == nullptr) {
+                ASSERT_NE(read_rc, 0) << format << " reading " << engine;
+            }
+        } else {
+            ASSERT_NE(rc, 0) << format << " on " << text;
+        }
+        std::free(converted);
+    }
+    EXPECT_GT(compared_reads, 100);
 }
 
 // ---- INTERVAL masks ----

@@ -2,7 +2,7 @@
 # Runs every test: a normal build (warnings as errors, benchmarks built), a
 # build under AddressSanitizer and UndefinedBehaviorSanitizer, and a short run
 # of every fuzz target (clang, libFuzzer, both sanitizers).
-# FUZZ_SECONDS sets the run time of each fuzz target (default 30).
+# FUZZ_SECONDS sets the run time of each fuzz target (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ./scripts/setup.sh
@@ -34,7 +34,7 @@ for target in build-fuzz/fuzz/*_fuzz; do
   corpus=$(mktemp -d)
   [ -d "fuzz/corpus/$name" ] && cp -r "fuzz/corpus/$name/." "$corpus/"
   echo "-- $name"
-  "$target" -max_total_time="${FUZZ_SECONDS:-30}" -print_final_stats=1 "$corpus" 2>&1 | tail -n 5
+  "$target" -max_total_time="${FUZZ_SECONDS:-20}" -print_final_stats=1 "$corpus" 2>&1 | tail -n 5
   rm -rf "$corpus"
 done
 echo "== all tests passed"

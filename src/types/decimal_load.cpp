@@ -7,6 +7,7 @@
 
 #include "types/decimal.h"
 #include "types/decimal_internal.h"
+#include "types/decimal_words.h"
 
 namespace tarnwick::types {
 
@@ -23,51 +24,26 @@ DecStatus load_decimal(decimal_t &out, int sign, int exponent, const unsigned ch
         set_decimal_zero(out);
         return DecStatus::kOk;
     }
-    for (int i = 0; i < count; ++i) {
-        if (digits[i] > 99) return detail::not_a_number(out);
-    }
-    int end = count;
-    while (end > 0 && digits[end - 1] == 0) --end;
-    int first = 0;
-    while (first < end && digits[first] == 0) ++first;
-    if (first == end) {
+    const auto n = static_cast<std::size_t>(count);
+    uint64_t invalid = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8) invalid |= detail::invalid_lanes(detail::load_word(digits + i));
+    for (; i < n; ++i) invalid |= digits[i] > 99 ? 1 : 0;
+    if (invalid != 0) return detail::not_a_number(out);
+    std::size_t first = 0;
+    while (first < n && digits[first] == 0) ++first;
+    if (first == n) {
         set_decimal_zero(out);
         return DecStatus::kOk;
     }
-    long long exp = static_cast<long long>(exponent) - first;
-    int n = end - first;
-    // Copied before out is written: digits may be out's own.
-    unsigned char kept[kDecMaxDigits] = {};
-    if (n > kDecMaxDigits) {
-        std::memcpy(kept, digits + first, kDecMaxDigits);
-        n = kDecMaxDigits;
-        if (digits[first + kDecMaxDigits] >= 50) {
-            int i = kDecMaxDigits - 1;
-            while (i >= 0 && kept[i] == 99) kept[i--] = 0;
-            if (i >= 0) {
-                ++kept[i];
-            } else {
-                kept[0] = 1;
-                ++exp;
-            }
-        }
-        while (kept[n - 1] == 0) --n;
-    } else {
-        std::memcpy(kept, digits + first, static_cast<std::size_t>(n));
-    }
-    DecStatus status = DecStatus::kOk;
-    if (exp < kDecMinExponent) {
-        exp = kDecMinExponent;
-        status = DecStatus::kUnderflow;
-    } else if (exp > kDecMaxExponent) {
-        exp = kDecClampedExponent;
-        status = DecStatus::kOverflow;
-    }
-    out.exponent = static_cast<int16_t>(exp);
-    out.sign = static_cast<int16_t>(sign == kDecSignNegative ? kDecSignNegative : kDecSignPositive);
-    out.ndigits = static_cast<int16_t>(n);
-    std::memcpy(out.digits, kept, sizeof kept);
-    return status;
+    // Seventeen digits decide the result; the buffer is copied before out is
+    // written, as digits may be out's own.
+    unsigned char window[24] = {};
+    std::memcpy(window, digits + first, std::min<std::size_t>(n - first, 17));
+    const long long exp = static_cast<long long>(exponent) - static_cast<long long>(first);
+    const int clamped = exp < -0x8000 ? -0x8000 : (exp > 0x7FFF ? 0x7FFF : static_cast<int>(exp));
+    return detail::finish_words(detail::load_word(window), detail::load_word(window + 8),
+                                detail::load_word(window + 16), 0, clamped, sign == kDecSignNegative, out);
 }
 
 DecStatus decimal_from_int64(int64_t value, decimal_t &out) noexcept {
@@ -203,15 +179,32 @@ DecStatus load_packed_decimal(const unsigned char *in, int len, decimal_t &out) 
     }
     unsigned head = in[0];
     const int m = std::min(len, kDecMaxPackedLength) - 1;
-    unsigned char digits[kDecMaxPackedLength];
-    std::memcpy(digits, in + 1, static_cast<std::size_t>(m));
+    // The digits right-aligned in three words, so that the last one is the
+    // lowest lane of the third.
+    unsigned char window[24] = {};
+    std::memcpy(window + 24 - m, in + 1, static_cast<std::size_t>(m));
+    uint64_t w0 = detail::load_word(window);
+    uint64_t w1 = detail::load_word(window + 8);
+    uint64_t w2 = detail::load_word(window + 16);
+    if ((detail::invalid_lanes(w0) | detail::invalid_lanes(w1) | detail::invalid_lanes(w2)) != 0) {
+        return detail::not_a_number(out);
+    }
     const bool positive = (head & 0x80) != 0;
     if (!positive) {
-        complement_digits(digits, m);
+        // 100's complement of the m digits: 99...9 - digits + 1, the lanes
+        // left of them kept zero.
+        constexpr uint64_t kNines = 0x6363636363636363ULL;
+        const uint64_t mask0 = m > 16 ? ~0ULL >> (8 * (24 - m)) : 0;
+        const uint64_t mask1 = m > 8 ? (m >= 16 ? ~0ULL : ~0ULL >> (8 * (16 - m))) : 0;
+        const uint64_t mask2 = m >= 8 ? ~0ULL : (m == 0 ? 0 : ~0ULL >> (8 * (8 - m)));
+        unsigned carry = m > 0 ? 1 : 0;
+        w2 = detail::increment_lanes((kNines & mask2) - w2, carry) & mask2;
+        w1 = detail::increment_lanes((kNines & mask1) - w1, carry) & mask1;
+        w0 = detail::increment_lanes((kNines & mask0) - w0, carry) & mask0;
         head ^= 0x7F;
     }
-    return load_decimal(out, positive ? kDecSignPositive : kDecSignNegative,
-                        static_cast<int>(head & 0x7F) - 64, digits, m);
+    const int exponent = static_cast<int>(head & 0x7F) - 64;
+    return detail::finish_words(w0, w1, w2, 0, exponent + (24 - m), !positive, out);
 }
 
 namespace {

@@ -409,6 +409,52 @@ TEST(Decimal, PackedFormsRoundTripAndSortLikeValues) {
     }
 }
 
+TEST(Decimal, PackedFormsRoundTripAtEveryLength) {
+    // Expected: the digits cut to len - 1, half up on the first one dropped.
+    std::mt19937 rng(23);
+    std::uniform_int_distribution<int> digit(0, 99);
+    std::uniform_int_distribution<int> count(1, 16);
+    std::uniform_int_distribution<int> exponent(-60, 60);
+    for (int k = 0; k < 3000; ++k) {
+        std::vector<int> digits(static_cast<std::size_t>(count(rng)));
+        for (int &v : digits) v = k % 7 == 0 ? 99 : digit(rng);
+        if (digits.front() == 0) digits.front() = 1;
+        if (digits.back() == 0) digits.back() = 1;
+        const int sign = k & 1;
+        const int exp = exponent(rng);
+        decimal_t d{};
+        std::vector<unsigned char> bytes(digits.begin(), digits.end());
+        ASSERT_EQ(decload(&d, sign, exp, bytes.data(), static_cast<int>(bytes.size())), 0);
+        for (int len = 2; len <= 18; ++len) {
+            std::vector<int> want(digits);
+            int want_exp = exp;
+            const auto keep = static_cast<std::size_t>(len - 1);
+            if (want.size() > keep) {
+                const bool up = want[keep] >= 50;
+                want.resize(keep);
+                for (std::size_t i = keep; up && i-- > 0;) {
+                    if (++want[i] < 100) break;
+                    want[i] = 0;
+                    if (i == 0) {
+                        want.insert(want.begin(), 1);
+                        want.pop_back();
+                        ++want_exp;
+                    }
+                }
+            }
+            while (!want.empty() && want.back() == 0) want.pop_back();
+            std::string expected = sign == 0 ? "-[" : "[";
+            for (std::size_t i = 0; i < want.size(); ++i) expected += (i ? " " : "") + std::to_string(want[i]);
+            expected += "]e" + std::to_string(want_exp);
+            std::vector<char> packed(static_cast<std::size_t>(len));
+            stdecimal(&d, packed.data(), len);
+            decimal_t back{};
+            ASSERT_EQ(lddecimal(packed.data(), len, &back), 0);
+            ASSERT_EQ(describe(back), expected) << describe(d) << " len " << len;
+        }
+    }
+}
+
 TEST(Decimal, DeccomplementIsItsOwnInverse) {
     unsigned char digits[4] = {12, 0, 30, 0};
     deccomplement(digits, 4);

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 
+#include "base/tcb.h"
 #include "support/fixture.h"
 #include "tarnwick/decimal.h"
 #include "tarnwick/errors.h"
@@ -366,6 +367,24 @@ TEST_F(DecimalText, DeccvtGrowsItsBufferAndZdxChecksTheCallers) {
     EXPECT_EQ(zdx_deccvt(&small, 2, &position, &negative, 2, out, sizeof out), 0);
     EXPECT_STREQ(out, "500");
     EXPECT_EQ(position, -1);
+}
+
+TEST(DecimalTextNoBlock, DigitStringsNeedTheThreadBlock) {
+    // A fresh process: the thread's data-type block does not exist yet and
+    // cannot be made.
+    decimal_t d{};
+    d.sign = 1;
+    d.exponent = 1;
+    d.ndigits = 1;
+    d.digits[0] = 5;
+    tarnwick::base::fail_next_block_allocations(1000);
+    int position = 0;
+    int negative = 0;
+    char buf[16];
+    EXPECT_EQ(zdx_dececvt(&d, 3, &position, &negative, buf, sizeof buf), TW_E_NOMEM);
+    EXPECT_EQ(dececvt(&d, 3, &position, &negative), nullptr);
+    tarnwick::base::fail_next_block_allocations(0);
+    EXPECT_STREQ(dececvt(&d, 3, &position, &negative), "500");
 }
 
 }  // namespace

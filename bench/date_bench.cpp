@@ -224,27 +224,19 @@ void BM_rmdyjul(benchmark::State &state) {
 }
 BENCHMARK(BM_rmdyjul);
 
-// The floor's inverse: civil from days by whole 400-, 100-, 4- and 1-year
-// blocks and a month walk.
+// The floor's inverse in a few integer operations: eras of 400 years from
+// 1 March of year 0 and a month formula (days since 1 January 1970 shifted
+// to the DATE origin, 25568 days later).
 inline void floor_civil_from_days(int32_t date, int &y, int &m, int &d) {
-    int n = date + 693594;  // days since 1 January 0001, from 0
-    const int q400 = n / 146097;
-    n %= 146097;
-    int q100 = n / 36524;
-    if (q100 == 4) q100 = 3;
-    n -= q100 * 36524;
-    const int q4 = n / 1461;
-    n %= 1461;
-    int q1 = n / 365;
-    if (q1 == 4) q1 = 3;
-    n -= q1 * 365;
-    y = q400 * 400 + q100 * 100 + q4 * 4 + q1 + 1;
-    const bool leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
-    const int lengths[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    m = 0;
-    while (n >= lengths[m]) n -= lengths[m++];
-    ++m;
-    d = n + 1;
+    const int z = date - 25568 + 719468;
+    const int era = (z >= 0 ? z : z - 146096) / 146097;
+    const int doe = z - era * 146097;
+    const int yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const int doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const int mp = (5 * doy + 2) / 153;
+    d = doy - (153 * mp + 2) / 5 + 1;
+    m = mp < 10 ? mp + 3 : mp - 9;
+    y = yoe + era * 400 + (m <= 2 ? 1 : 0);
 }
 
 void BM_civil_from_days_floor(benchmark::State &state) {

@@ -82,34 +82,43 @@ constexpr int days_before_month(int year, int month) {
 }
 
 // The DATE of a valid civil date (unchecked). Counts from 1 March of year 0,
-// so each 400-year cycle of 146097 days starts with the month after the leap
-// day; 693900 is the DATE distance from that origin to day 0.
+// so that the leap day ends each year: January and February belong to the
+// year before (as months 13 and 14), whole years give 1461 / 4 days less the
+// century corrections, months before this one (979 m - 2919) / 32 days. All
+// in unsigned 32-bit steps; 693900 is the DATE distance from that origin to
+// day 0.
 constexpr std::int32_t days_from_civil(int year, int month, int day) {
-    const int y = month <= 2 ? year - 1 : year;  // 0..9999
-    const int cycle = y / 400;
-    const int year_of_cycle = y - cycle * 400;
-    const int shifted_month = month > 2 ? month - 3 : month + 9;  // March = 0
-    const int day_of_year = (153 * shifted_month + 2) / 5 + day - 1;
-    const int day_of_cycle =
-        year_of_cycle * 365 + year_of_cycle / 4 - year_of_cycle / 100 + day_of_year;
-    return cycle * 146097 + day_of_cycle - 693900;
+    const bool early = month <= 2;
+    const auto y = static_cast<std::uint32_t>(year - (early ? 1 : 0));  // 0..9999
+    const auto m = static_cast<std::uint32_t>(early ? month + 12 : month);  // 3..14
+    const std::uint32_t century = y / 100;
+    const std::uint32_t year_days = 1461 * y / 4 - century + century / 4;
+    const std::uint32_t month_days = (979 * m - 2919) / 32;
+    return static_cast<std::int32_t>(year_days + month_days + static_cast<std::uint32_t>(day) - 1) -
+           693900;
 }
 
 // The civil date of a DATE in kMinDate..kMaxDate (unchecked); the inverse of
-// days_from_civil.
+// days_from_civil. Counts from 1 March of year 0 as well, in unsigned 32-bit
+// steps: the century and the day of it from 4n + 3 over 146097, the year of
+// the century and the day of the year from one 64-bit product (2939745 is
+// 2^32 x 4 / 1461 rounded up), and month and day from the day of the year by
+// 2141 / 2^16 (153 / 5 to 16 bits). Exact over the whole DATE range, which
+// the tests walk against an independent calendar.
 constexpr CivilDate civil_from_days(std::int32_t date) {
-    const int z = date + 693900;  // days since 1 March of year 0, positive
-    const int cycle = z / 146097;
-    const int day_of_cycle = z - cycle * 146097;
-    const int year_of_cycle =
-        (day_of_cycle - day_of_cycle / 1460 + day_of_cycle / 36524 - day_of_cycle / 146096) / 365;
-    const int day_of_year =
-        day_of_cycle - (365 * year_of_cycle + year_of_cycle / 4 - year_of_cycle / 100);
-    const int shifted_month = (5 * day_of_year + 2) / 153;  // March = 0
-    const int day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
-    const int month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
-    const int year = year_of_cycle + cycle * 400 + (month <= 2 ? 1 : 0);
-    return {year, month, day};
+    const auto n = static_cast<std::uint32_t>(date + 693900);  // days since 1 March 0
+    const std::uint32_t n1 = 4 * n + 3;
+    const std::uint32_t century = n1 / 146097;
+    const std::uint32_t n2 = n1 % 146097 | 3;  // 4 x (day of the century) + 3
+    const std::uint64_t p2 = 2939745ull * n2;
+    const auto year_of_century = static_cast<std::uint32_t>(p2 >> 32);
+    const std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2939745 / 4;
+    const std::uint32_t n3 = 2141 * day_of_year + 197913;
+    const std::uint32_t month = n3 >> 16;  // March 3 .. February 14
+    const std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
+    const bool next_year = day_of_year >= 306;  // January and February
+    return {static_cast<int>(100 * century + year_of_century + (next_year ? 1 : 0)),
+            static_cast<int>(next_year ? month - 12 : month), static_cast<int>(day)};
 }
 
 constexpr bool in_date_range(std::int32_t date) {
@@ -130,13 +139,28 @@ constexpr DateStatus check_civil(int year, int month, int day) {
     return DateStatus::kOk;
 }
 
+// The all-zero triple: the NULL DATE, or kBadDay when ZDX_NOZEROMDY is 1.
+DateStatus date_of_zero_triple(std::int32_t &date) noexcept;
+
 // rmdyjul: the DATE of a month/day/year triple. An all-zero triple is the
 // NULL DATE, or kBadDay when ZDX_NOZEROMDY is 1. On failure date is left.
-DateStatus date_from_mdy(int month, int day, int year, std::int32_t &date) noexcept;
+inline DateStatus date_from_mdy(int month, int day, int year, std::int32_t &date) noexcept {
+    if ((month | day | year) == 0) return date_of_zero_triple(date);
+    if (DateStatus s = check_civil(year, month, day); s != DateStatus::kOk) return s;
+    date = days_from_civil(year, month, day);
+    return DateStatus::kOk;
+}
 
 // rjulmdy: the civil date of a DATE; the NULL DATE gives 0/0/0 and kOk, a
 // value out of range 0/0/0 and kDateRange.
-DateStatus mdy_from_date(std::int32_t date, CivilDate &out) noexcept;
+inline DateStatus mdy_from_date(std::int32_t date, CivilDate &out) noexcept {
+    if (!in_date_range(date)) {
+        out = {0, 0, 0};
+        return date == kNullDate ? DateStatus::kOk : DateStatus::kDateRange;
+    }
+    out = civil_from_days(date);
+    return DateStatus::kOk;
+}
 
 // The locale time formatter's broken-down record of a valid civil date:
 // fraction, second, minute, hour 0; day; month 0..11; years since 1900;

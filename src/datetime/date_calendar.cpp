@@ -31,23 +31,9 @@ bool zero_triple_refused() noexcept {
 
 }  // namespace
 
-DateStatus date_from_mdy(int month, int day, int year, std::int32_t &date) noexcept {
-    if ((month | day | year) == 0) {
-        if (zero_triple_refused()) return DateStatus::kBadDay;
-        date = kNullDate;
-        return DateStatus::kOk;
-    }
-    if (DateStatus s = check_civil(year, month, day); s != DateStatus::kOk) return s;
-    date = days_from_civil(year, month, day);
-    return DateStatus::kOk;
-}
-
-DateStatus mdy_from_date(std::int32_t date, CivilDate &out) noexcept {
-    if (date == kNullDate || !in_date_range(date)) {
-        out = {0, 0, 0};
-        return date == kNullDate ? DateStatus::kOk : DateStatus::kDateRange;
-    }
-    out = civil_from_days(date);
+DateStatus date_of_zero_triple(std::int32_t &date) noexcept {
+    if (zero_triple_refused()) return DateStatus::kBadDay;
+    date = kNullDate;
     return DateStatus::kOk;
 }
 

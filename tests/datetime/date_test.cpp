@@ -59,16 +59,25 @@ TEST(DateCalendar, RandomDaysAgreeWithAnIndependentCalendar) {
     }
 }
 
-TEST(DateCalendar, EveryDayOfFourCenturiesRoundTrips) {
-    // 1600..2000 holds every kind of year: 400-year, plain century, leap.
-    int32_t first = dt::days_from_civil(1600, 1, 1);
-    int32_t last = dt::days_from_civil(2000, 12, 31);
-    int expected_dow = rdayofweek(first);
-    for (int32_t date = first; date <= last; ++date) {
+TEST(DateCalendar, EveryDayOfTheRangeRoundTrips) {
+    int expected_dow = 1;  // 1 January 0001 was a Monday
+    Mdy want = reference_mdy(TW_DATE_MIN);
+    for (int32_t date = TW_DATE_MIN; date <= TW_DATE_MAX; ++date) {
         dt::CivilDate c = dt::civil_from_days(date);
+        ASSERT_TRUE(c.year == want.year && c.month == want.month && c.day == want.day) << date;
         ASSERT_EQ(dt::days_from_civil(c.year, c.month, c.day), date);
         ASSERT_EQ(rdayofweek(date), expected_dow) << date;
         expected_dow = (expected_dow + 1) % 7;
+        // The next day of the reference, stepped by hand.
+        bool leap = (want.year % 4 == 0 && want.year % 100 != 0) || want.year % 400 == 0;
+        const int lengths[12] = {31, leap ? 29 : 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+        if (++want.day > lengths[want.month - 1]) {
+            want.day = 1;
+            if (++want.month > 12) {
+                want.month = 1;
+                ++want.year;
+            }
+        }
     }
 }
 

@@ -158,6 +158,15 @@ DtStatus current_fields(Fields &out) noexcept {
     return DtStatus::kOk;
 }
 
+int current_mdy(int16_t mdy[3]) noexcept {
+    Fields now;
+    if (current_fields(now) != DtStatus::kOk) return -1;
+    mdy[0] = static_cast<int16_t>(now.at(kUnitMonth));
+    mdy[1] = static_cast<int16_t>(now.at(kUnitDay));
+    mdy[2] = static_cast<int16_t>(now.at(kUnitYear));
+    return 0;
+}
+
 bool dbtoday_date(gentcb &block, int32_t &today) noexcept {
     if ((block.switches & base::kSwitchDbtodayOffsetValid) == 0) {
         if ((block.switches & (base::kSwitchDbtodayInvalid | base::kSwitchDbtodayBusy)) != 0) {

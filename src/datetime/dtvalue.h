@@ -224,6 +224,10 @@ DtStatus current_fields(Fields &out) noexcept;
 using ClockReader = void (*)(int64_t &seconds, int32_t &micros) noexcept;
 void set_clock_reader(ClockReader reader) noexcept;  // null: the system clock
 
+// Month, day and year of the current DATETIME (after rdtsetcurr and
+// DBTODAY): the locale engine's "today". 0, or -1 without a clock.
+int current_mdy(int16_t mdy[3]) noexcept;
+
 // Seconds since the epoch from the clock reader.
 int64_t clock_seconds() noexcept;
 // The local YEAR TO SECOND fields of seconds since the epoch.

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "datetime/dtvalue.h"
 #include "glsenv/glsenv.h"
 #include "tarnwick/env.h"
 #include "tarnwick/gls_util.h"
@@ -146,7 +147,7 @@ TARNWICK_API int cl_ext_putenv(char *text) noexcept {
 
 TARNWICK_API int cl_ext_currdate(int16_t mdy[3]) noexcept {
     if (mdy == nullptr) return -1;
-    return tarnwick::glsenv::current_date_mdy(mdy);
+    return tarnwick::datetime::current_mdy(mdy);  // DBTODAY and rdtsetcurr included
 }
 
 TARNWICK_API int cl_ext_currtime(int tm[12]) noexcept {

@@ -229,6 +229,24 @@ TEST_F(DatetimeText, ShortYearsTakeTheirCenturyFromTheMode) {
     EXPECT_EQ(zdx_dtcvasc("99-13-01", &d, 'R'), TW_E_TIMEFIELD);
 }
 
+TEST_F(DatetimeText, CenturiesFollowTheLibrarysCurrentTime) {
+    // Without a date fixed in the locale engine, its "today" is the
+    // library's current DATETIME, here fixed with rdtsetcurr.
+    gl_reset_time();
+    fix_now({20, 99, 12, 31, 23, 0, 0, 0, 0, 0});
+    struct Row {
+        int mode;
+        const char *want;
+    };
+    for (const Row &r : {Row{'R', "2000-01-01"}, Row{'C', "2100-01-01"}, Row{'P', "2000-01-01"},
+                         Row{'F', "2100-01-01"}}) {
+        datetime_t d{};
+        d.qual = kYTD;
+        ASSERT_EQ(zdx_dtcvasc("00-01-01", &d, r.mode), 0) << char(r.mode);
+        EXPECT_EQ(text(d), r.want) << char(r.mode);
+    }
+}
+
 TEST_F(DatetimeText, EveryQualifierRoundTripsRandomValues) {
     std::mt19937 rng(4242);
     Calendar cal;

@@ -66,6 +66,12 @@ bool valid_gregorian(int year, int month, int day) noexcept {
     return year >= 1 && month >= 0 && month <= 11 && day >= 1 && day <= month_length(month, year);
 }
 
+// The full year of a record; any year field, the far ones clamped (every
+// conversion refuses them).
+int full_year(const int in[kFields]) noexcept {
+    return std::clamp(in[kYear], -1000000, 1000000) + 1900;
+}
+
 // A record's month, else the month its month-name index stands for in a
 // calendar whose names are one per month (-1: neither).
 int month_of(const int in[kFields]) noexcept {
@@ -137,17 +143,18 @@ int hebrew_elapsed(int k) noexcept {
 }
 
 int islamic_weekday(int day, int month, int year) noexcept {
-    const long y = year - 1;
-    const long days = kCycleDays * (y / 30) + cycle_days(static_cast<int>(y % 30));
-    const long w = (days + (59 * month + 1) / 2 + day - 1 + 4) % 7;
+    // 64-bit throughout: any arguments must not overflow.
+    const long long y = static_cast<long long>(year) - 1;
+    const long long days = kCycleDays * (y / 30) + cycle_days(static_cast<int>(y % 30));
+    const long long w = (days + (59LL * month + 1) / 2 + day - 1 + 4) % 7;
     return static_cast<int>(w < 0 ? w + 7 : w);
 }
 
 bool gregorian_to_hebrew(const int in[kFields], int out[kFields]) noexcept {
-    const int year = in[kYear] + 1900;
+    const int year = full_year(in);
     const int month = in[kMonth];
     const int day = in[kMday];
-    if (in[kYear] > 10000 - 1900 || !valid_gregorian(year, month, day) ||
+    if (year > 10000 || !valid_gregorian(year, month, day) ||
         (year == 10000 && (month > 1 || (month == 1 && day > 23)))) {
         zero(out);
         return false;
@@ -195,8 +202,8 @@ bool gregorian_to_hebrew(const int in[kFields], int out[kFields]) noexcept {
 }
 
 bool hebrew_to_gregorian(const int in[kFields], int out[kFields]) noexcept {
-    const int year = in[kYear] + 1900;
-    if (in[kYear] < kHebrewFirstYear - 1900 || in[kYear] > kHebrewLastYear - 1900) {
+    const int year = full_year(in);
+    if (year < kHebrewFirstYear || year > kHebrewLastYear) {
         zero(out);
         return false;
     }
@@ -247,13 +254,13 @@ bool hebrew_to_gregorian(const int in[kFields], int out[kFields]) noexcept {
 }
 
 bool gregorian_to_islamic(const int in[kFields], int out[kFields]) noexcept {
-    const int year = in[kYear] + 1900;
+    const int year = full_year(in);
     const int month = in[kMonth];
     const int day = in[kMday];
     const bool before = year < 622 || (year == 622 && (month < 6 || (month == 6 && day < 18)));
     const bool after =
         year > 10323 || (year == 10323 && (month > 9 || (month == 9 && day > 20)));
-    if (in[kYear] > 10323 - 1900 || !valid_gregorian(year, month, day) || before || after) {
+    if (!valid_gregorian(year, month, day) || before || after) {
         zero(out);
         return false;
     }
@@ -284,10 +291,10 @@ bool gregorian_to_islamic(const int in[kFields], int out[kFields]) noexcept {
 }
 
 bool islamic_to_gregorian(const int in[kFields], int out[kFields]) noexcept {
-    const int year = in[kYear] + 1900;
+    const int year = full_year(in);
     const int month = month_of(in);
     const int day = in[kMday];
-    if (in[kYear] < 1 - 1900 || in[kYear] > kIslamicLastYear - 1900 || day < 1 ||
+    if (year < 1 || year > kIslamicLastYear || day < 1 ||
         day > islamic_month_length(month, year)) {
         zero(out);
         return false;

@@ -54,7 +54,9 @@ inline constexpr int kDaysBeforeMonth[13] = {0,   31,  59,  90,  120, 151, 181,
 // 0-based day of year (months outside 0..11 are clamped).
 constexpr int gregorian_yearday(int day, int month, int year) noexcept {
     const int m = month < 0 ? 0 : (month > 12 ? 12 : month);
-    return kDaysBeforeMonth[m] + (m > 1 && is_leap(year) ? 1 : 0) + day - 1;
+    // 64-bit: any day must not overflow (the result of an absurd day wraps).
+    return static_cast<int>(kDaysBeforeMonth[m] + (m > 1 && is_leap(year) ? 1 : 0) +
+                            static_cast<long long>(day) - 1);
 }
 // Days before 1 January of year (proleptic Gregorian, day 0 = 1 January 1).
 constexpr long days_before_year(long year) noexcept {
@@ -72,7 +74,7 @@ constexpr int weekday_of(int yday, int year) noexcept {
 constexpr int gregorian_weekday(int day, int month, int year) noexcept {
     const int yday = gregorian_yearday(day, month, year);
     if (year >= 1 && yday >= 0) return weekday_of(yday, year);
-    const long w = (yday + 1 + days_before_year(year)) % 7;
+    const long w = (static_cast<long>(yday) + 1 + days_before_year(year)) % 7;
     return static_cast<int>(w < 0 ? w + 7 : w);
 }
 // Checks a date (year 1..9999, month 0..11, day within the month): 0 with

@@ -22,7 +22,9 @@ constinit FixedToday g_fixed_today{false, 0, 0, 0};
 // Day number of the candidate in century c: y with the given month and day,
 // 29 February of a common year taken as 1 March. 0 or a code.
 int candidate(int c, int y, int month, int day, std::int32_t &days) noexcept {
-    const int year = 100 * c + y;
+    const long long century_year = 100LL * c + y;  // today may be fixed to any year
+    if (century_year < 1 || century_year > 9999) return kYear;
+    const int year = static_cast<int>(century_year);
     if (month == 2 && day == 29 && !cal::is_leap(year)) {
         month = 3;
         day = 1;

@@ -227,15 +227,16 @@ class Formatter {
         if constexpr (std::is_same_v<Sink, CountSink>) {
             if (measuring_) {
                 long most = 0;
+                // An era whose year format cannot be written (one that names
+                // itself) adds nothing: formatting fails on it anyway.
                 for (int i = 0; i < loc_.era_count; ++i) {
                     CountSink count{&loc_, out_->wide};
                     CountSink *saved = out_;
                     out_ = &count;
-                    const bool ok = nested(loc_.eras[i].year_format, depth);
+                    if (nested(loc_.eras[i].year_format, depth)) most = std::max(most, count.n);
                     out_ = saved;
-                    if (!ok) return false;
-                    most = std::max(most, count.n);
                 }
+                code_ = 0;
                 out_->n += most;
                 return true;
             }
@@ -716,8 +717,9 @@ int format_plain(const gl_locale &loc, unsigned char *out, std::size_t size,
                 }
                 break;
             case 'm':
-                v = tm[GL_TM_MON] + 1;
-                if (v < 1 || v > months) return -1;
+                v = tm[GL_TM_MON];
+                if (v < 0 || v >= months) return -1;
+                v += 1;
                 break;
             case 'Y':
                 if (!year_ok) return -1;
@@ -750,8 +752,9 @@ int format_plain(const gl_locale &loc, unsigned char *out, std::size_t size,
                 if (v < 0 || v > 59) return -1;
                 break;
             case 'j':
-                v = tm[GL_TM_YDAY] + 1;
-                if (v < 1 || v > 366) return -1;
+                v = tm[GL_TM_YDAY];
+                if (v < 0 || v > 365) return -1;
+                v += 1;
                 digits = 3;
                 break;
             case 'u':

@@ -253,8 +253,8 @@ class Parser {
     bool assemble_local(int tm[12]) noexcept;
     void assemble_time(int *hour, int *minute, int *second, int *fraction) const noexcept;
     // The full year the fields give (they give one), with the record's
-    // month (1..12) and day for eras; false with the code set.
-    bool year_from_fields(int month1, int day, int &year) noexcept;
+    // month (0-based) and day for eras; false with the code set.
+    bool year_from_fields(int month0, int day, int &year) noexcept;
 
   public:
 
@@ -594,8 +594,10 @@ class Parser {
 };
 
 template <class Text>
-bool Parser<Text>::year_from_fields(int month1, int day, int &year) noexcept {
+bool Parser<Text>::year_from_fields(int month0, int day, int &year) noexcept {
     const Fields &f = f_;
+    // The record's month may be anything; eras compare a real one.
+    const int month1 = month0 >= 0 && month0 < kLcMaxMonths ? month0 + 1 : 1;
     if (f.has_year) {
         year = f.year;
     } else if (f.has_century && f.has_year2) {
@@ -653,7 +655,7 @@ bool Parser<Text>::assemble(int tm[12]) noexcept {
         year_1900 = f.year - 1900;
     } else if (has_year) {
         int year = 0;
-        if (!year_from_fields(month + 1, day, year)) return false;
+        if (!year_from_fields(month, day, year)) return false;
         year_1900 = year - 1900;
     }
     int weekday = f.has_weekday ? f.weekday : tm[GL_TM_WDAY];
@@ -704,9 +706,7 @@ bool Parser<Text>::assemble_local(int tm[12]) noexcept {
     if (f.has_day) r[cal::kMday] = f.day;
     if (has_year) {
         int year = 0;
-        if (!year_from_fields(r[cal::kMonth] >= 0 ? r[cal::kMonth] + 1 : 1, r[cal::kMday], year)) {
-            return false;
-        }
+        if (!year_from_fields(r[cal::kMonth], r[cal::kMday], year)) return false;
         r[cal::kYear] = year - 1900;
     }
     if (f.has_weekday) r[cal::kWday] = f.weekday;

@@ -372,6 +372,26 @@ TEST(Islamic, RangeEdges) {
     }
 }
 
+TEST(Calendars, ExtremeArgumentsNeitherConvertNorOverflow) {
+    for (int extreme : {INT32_MAX, INT32_MIN}) {
+        Rec in, out;
+        std::fill(std::begin(in.f), std::end(in.f), extreme);
+        EXPECT_EQ(gl_cal_gregorian_to_hebrew(in.f, out.f), -1);
+        EXPECT_EQ(gl_cal_hebrew_to_gregorian(in.f, out.f), -1);
+        EXPECT_EQ(gl_cal_gregorian_to_islamic(in.f, out.f), -1);
+        EXPECT_EQ(gl_cal_islamic_to_gregorian(in.f, out.f), -1);
+        EXPECT_TRUE(zeroed(out));
+        // Weekdays stay in 0..6 whatever they are given.
+        for (int w : {islamic_weekday(extreme, extreme, extreme),
+                      _gl_gregorian_weekday(extreme, extreme, extreme),
+                      _gl_gregorian_weekday(1, 0, extreme)}) {
+            EXPECT_GE(w, 0);
+            EXPECT_LE(w, 6);
+        }
+        (void)_gl_gregorian_yearday(extreme, extreme, extreme);
+    }
+}
+
 // ---- Records and locales -------------------------------------------------------------------
 
 TEST(Calendars, TimeFieldsPassThroughAndLocalesChooseTheCalendar) {

@@ -8,6 +8,7 @@
 // locales (built data) must format and read back their own formats.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -365,6 +366,24 @@ TEST(TimeFormat, NeverWritesPastTheSize) {
     EXPECT_EQ(std::u32string(reinterpret_cast<const char32_t *>(wbuf), 5), U"13:04");
 }
 
+TEST(TimeFormat, ExtremeFieldValuesAreRefused) {
+    // Every field at the ends of int: range codes, no arithmetic overflow
+    // (the sanitizer build checks the latter).
+    const std::pair<const char *, int> cases[] = {
+        {"%m", GL_TM_E_MONTH}, {"%j", GL_TM_E_YEARDAY}, {"%Y", GL_TM_E_YEAR},
+        {"%d", GL_TM_E_DAY},   {"%I", GL_TM_E_HOUR},    {"%e", GL_TM_E_DAY},
+        {"%u", GL_TM_E_WEEKDAY}, {"%F", GL_TM_E_FRACTION}, {"%5m", GL_TM_E_MONTH},
+    };
+    for (int extreme : {INT32_MAX, INT32_MIN}) {
+        Tm t;
+        std::fill(std::begin(t.f), std::end(t.f), extreme);
+        for (const auto &[fmt, code] : cases) {
+            EXPECT_EQ(format(nullptr, fmt, t), "") << fmt << " " << extreme;
+            EXPECT_EQ(code_of(nullptr), code) << fmt << " " << extreme;
+        }
+    }
+}
+
 TEST(TimeFormat, WideAndMultibyteFormsAgree) {
     const char *formats[] = {"%c", "%A %e %B %Y", "%r %iF3", "%10a|%-8b|%05j", "plain text"};
     for (const char *fmt : formats) {
@@ -666,6 +685,22 @@ TEST_F(TimeParse, FailuresGiveTheirCodesAndLeaveTheRecord) {
     Tm t = sample();
     EXPECT_EQ(gl_mbsptime(nullptr, "1", nullptr, t.f, 'R'), nullptr);
     EXPECT_EQ(code_of(nullptr), GL_TM_E_NOFORMAT);
+}
+
+TEST_F(TimeParse, ExtremeRecordsAndTodays) {
+    // Fields the text does not give may hold anything.
+    Tm t;
+    std::fill(std::begin(t.f), std::end(t.f), INT32_MAX);
+    ASSERT_NE(gl_mbsptime(nullptr, "24", "%y", t.f, 'C'), nullptr);
+    EXPECT_EQ(t.f[GL_TM_YEAR], 124);
+    EXPECT_EQ(t.f[GL_TM_MON], INT32_MAX);
+    std::fill(std::begin(t.f), std::end(t.f), INT32_MIN);
+    ASSERT_NE(gl_mbsptime(nullptr, "5", "%d", t.f, 'R'), nullptr);
+    EXPECT_EQ(t.f[GL_TM_MDAY], 5);
+    // Today fixed far away: no candidate century exists.
+    gl_set_current_time(1, 1, INT32_MAX);
+    EXPECT_EQ(gl_getcentury(nullptr, 1, 1, 5, 'C'), -1);
+    EXPECT_EQ(code_of(nullptr), GL_TM_E_YEAR);
 }
 
 TEST_F(TimeParse, FieldsNotInTheTextKeepTheRecordsValues) {

@@ -619,6 +619,9 @@ class KeyOut {
         for (int i = 0; i < digits; ++i) put(d[i]);
     }
     long length() const noexcept { return n_; }
+    std::uint64_t room() const noexcept { return static_cast<std::uint64_t>(size_ - n_); }
+    unsigned char *next() const noexcept { return out_ + n_; }
+    void advance(const unsigned char *to) noexcept { n_ = to - out_; }
     void end() noexcept {
         if (n_ < size_) out_[n_] = 0;
     }
@@ -634,25 +637,34 @@ int code_digits(const gl_locale &loc) noexcept {
     return key_digits((std::uint64_t{1} << (8 * longest)) - 1);
 }
 
-template <bool kExpansions, class T>
-long write_key(gl_locale &loc, const Context &x, T &text, KeyOut &out) noexcept {
-    text.read_all();
-    if (const int error = text.finish(); error != 0) {
-        mb::fail(loc, error);
-        return -1;
+// Key digits without bounds checks, for a buffer known to hold the key.
+struct RawOut {
+    unsigned char *p;
+    [[gnu::always_inline]] void put(unsigned char b) noexcept { *p++ = b; }
+    [[gnu::always_inline]] void digits(std::uint64_t value, int digits) noexcept {
+        value = std::min(value, kPow254[digits] - 1);
+        if (digits == 1) {
+            *p++ = static_cast<unsigned char>(value + 2);
+            return;
+        }
+        for (int i = digits - 1; i >= 0; --i) {
+            p[i] = static_cast<unsigned char>(value % 254 + 2);
+            value /= 254;
+        }
+        p += digits;
     }
-    const int weight_digits = key_digits(static_cast<std::uint64_t>(std::max(x.c.max_weight, 0)));
-    const int digits_of_code = code_digits(loc);
+};
+
+// The passes of a key over units already read: the pass procedure of
+// next_weight, each weight in key digits.
+template <bool kExpansions, class T, class Out>
+void write_passes(const Context &x, T &text, Out &out, int weight_digits,
+                  int digits_of_code) noexcept {
     const long units = static_cast<long>(text.size());
-    auto emit = [&](unsigned w, gl_wchar_t code) {
-        out.digits((w & kValueMask) - 2, weight_digits);
-        if ((w & kCollByCode) != 0) out.digits(code, digits_of_code);
-    };
     for (int pass = 0; pass < x.c.pass_count; ++pass) {
         if (pass > 0) out.put(1);
         const std::uint16_t *weights = x.pass_weights(pass);
         const int dir = (x.c.pass_flags[pass] & kCollPassForward) != 0 ? 1 : -1;
-        // The pass procedure of next_weight over units already read.
         for (long i = dir > 0 ? 0 : units - 1; i >= 0 && i < units; i += dir) {
             const Unit &u = text[static_cast<std::size_t>(i)];
             if (u.row == kNoRow) break;
@@ -664,14 +676,41 @@ long write_key(gl_locale &loc, const Context &x, T &text, KeyOut &out) noexcept 
                     if (row == kNoRow) continue;
                     const unsigned ew = weights[row];
                     if ((ew & kCollExpansionRef) != 0 || (ew & kValueMask) <= 1) continue;
-                    emit(ew, e.chars[k]);
+                    out.digits((ew & kValueMask) - 2, weight_digits);
+                    if ((ew & kCollByCode) != 0) out.digits(e.chars[k], digits_of_code);
                 }
                 continue;
             }
             const unsigned v = w & kValueMask;
             if (v == 0) break;
-            if (v != 1) emit(w, u.code);
+            if (v == 1) continue;
+            out.digits(v - 2, weight_digits);
+            if ((w & kCollByCode) != 0) out.digits(u.code, digits_of_code);
         }
+    }
+}
+
+template <bool kExpansions, class T>
+long write_key(gl_locale &loc, const Context &x, T &text, KeyOut &out) noexcept {
+    text.read_all();
+    if (const int error = text.finish(); error != 0) {
+        mb::fail(loc, error);
+        return -1;
+    }
+    const int weight_digits = key_digits(static_cast<std::uint64_t>(std::max(x.c.max_weight, 0)));
+    const int digits_of_code = code_digits(loc);
+    // The longest the key can be: every unit, expanded as far as any
+    // expansion goes, with a code after each weight, in every pass.
+    const auto per_unit = static_cast<std::uint64_t>(weight_digits + digits_of_code) *
+                          static_cast<std::uint64_t>(kExpansions ? x.c.longest_sequence : 1);
+    const std::uint64_t bound =
+        static_cast<std::uint64_t>(x.c.pass_count) * (1 + per_unit * text.size()) + 1;
+    if (bound <= out.room()) {
+        RawOut raw{out.next()};
+        write_passes<kExpansions>(x, text, raw, weight_digits, digits_of_code);
+        out.advance(raw.p);
+    } else {
+        write_passes<kExpansions>(x, text, out, weight_digits, digits_of_code);
     }
     out.end();
     return out.length();

@@ -39,7 +39,7 @@ using gls::kCollExpansionRef;
 
 constexpr std::uint16_t kIgnored = 1;
 constexpr std::uint16_t kFirstWeight = 2;
-constexpr std::uint16_t kTopWeight = 0x3FFF;                      // unlisted characters
+constexpr std::uint16_t kTopWeight = 0x3FFF;                      // highest 14-bit weight
 constexpr std::size_t kWeightValues = kTopWeight - kFirstWeight;  // values below the top
 constexpr int kSourceLevels = 3;
 
@@ -420,6 +420,10 @@ class CollationBuilder {
                           " primary groups merged by " + std::to_string(merge) +
                           ", ordered by code within");
         }
+        // Unlisted characters sort after every primary: the weight above the
+        // highest, so that small code sets keep weights (and key digits) small.
+        unlisted_primary_ = static_cast<std::uint16_t>(
+            groups.empty() ? kFirstWeight : kFirstWeight + (groups.size() - 1) / merge + 1);
         for (std::size_t g = 0; g < groups.size(); ++g) {
             const auto weight = static_cast<std::uint16_t>(kFirstWeight + g / merge);
             const bool by_code = merge > 1 || groups[g].positions.size() > 1;
@@ -430,7 +434,7 @@ class CollationBuilder {
         for (std::size_t i = 0; i < chars_.size(); ++i) {
             CharState &s = state_[i];
             if (!s.listed) {
-                s.pass[0] = kTopWeight | kCollByCode;
+                s.pass[0] = static_cast<std::uint16_t>(unlisted_primary_ | kCollByCode);
             } else if (s.levels[0].empty()) {
                 s.pass[0] = kIgnored;
             } else if (s.levels[0].size() == 1) {
@@ -463,8 +467,8 @@ class CollationBuilder {
     // in the order, in the shipped sources), under the code rule so that
     // only equal strings are equal. Characters the order does not list come
     // first, by code; listed ones without a fourth weight are ignored.
-    // Distinct values beyond 14 bits fold like primaries: runs of values
-    // that each belong to one character, codes rising, share a weight.
+    // Values fold like primaries: runs of values that each belong to one
+    // character, codes rising, share a weight.
     void assign_last_pass() {
         std::map<Weights, std::vector<std::size_t>> holders;
         for (std::size_t i = 0; i < chars_.size(); ++i) {
@@ -473,8 +477,10 @@ class CollationBuilder {
                 holders[s.levels[kSourceLevels]].push_back(i);
             }
         }
+        // Folding is exact, so it always runs: fewer distinct weights keep
+        // the maximum weight, and with it the key digits, small.
         const std::size_t room = kWeightValues - 1;  // kFirstWeight is the unlisted characters'
-        const bool fold = holders.size() > room;
+        const bool fold = true;
         std::vector<std::vector<std::size_t>> groups;
         gl_wchar_t last_code = 0;
         bool open = false;
@@ -536,7 +542,8 @@ class CollationBuilder {
         using Tuple = std::array<std::uint16_t, kPasses>;
         std::map<Tuple, std::uint16_t> rows;
         std::vector<Tuple> by_row;
-        const Tuple unlisted{kTopWeight | kCollByCode, kFirstWeight, kFirstWeight,
+        const Tuple unlisted{static_cast<std::uint16_t>(unlisted_primary_ | kCollByCode), kFirstWeight,
+                             kFirstWeight,
                              kFirstWeight | kCollByCode};
         rows.emplace(unlisted, 0);
         by_row.push_back(unlisted);
@@ -595,6 +602,7 @@ class CollationBuilder {
     std::vector<std::size_t> expanding_;
     std::map<std::uint32_t, std::size_t> representative_;  // position -> character index
     std::map<std::uint32_t, std::uint16_t> primary_;       // position -> pass-1 weight
+    std::uint16_t unlisted_primary_ = kTopWeight;
 };
 
 // One pass, one row: every character by its code.

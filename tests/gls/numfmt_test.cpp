@@ -804,10 +804,10 @@ TEST(NumberRead, Directives) {
     EXPECT_EQ(l, LONG_MIN);
     EXPECT_EQ(u, 31u);
     EXPECT_EQ(i, 5);
-    EXPECT_EQ(gl_mbspnum(loc, "12 34", "%2$d %1$d", &i, &h), 2);
+    EXPECT_EQ(gl_mbspnum(loc, "12 34", "%2$hd %1$d", &i, &h), 2);
     EXPECT_EQ(i, 34);
     EXPECT_EQ(h, 12);
-    EXPECT_EQ(gl_mbspnum(loc, "12345", "%3d%d", &i, &u), 2);  // a width limits a field
+    EXPECT_EQ(gl_mbspnum(loc, "12345", "%3d%u", &i, &u), 2);  // a width limits a field
     EXPECT_EQ(i, 123);
     EXPECT_EQ(u, 45u);
     EXPECT_EQ(gl_mbspnum(loc, "1,5", "%*d", 1, &i), 1);

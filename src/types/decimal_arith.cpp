@@ -108,89 +108,73 @@ u128 int_of(const DigitWords &w) noexcept {
     return static_cast<u128>(detail::word_value(w.hi)) * detail::kTen16 + detail::word_value(w.lo);
 }
 
-// floor(n / d) for a 256-bit n (four 64-bit limbs, n[3] most significant)
-// and a divisor of two limbs with d >= 2^64, when the quotient is below
-// 2^128; the remainder is dropped. Knuth's long division in base 2^64: each
-// quotient limb is estimated from the two leading limbs of the normalised
-// divisor, corrected at most twice.
-u128 divide_256_by_128(const uint64_t n_in[4], u128 d) noexcept {
+// A divisor of two 64-bit limbs (at least 2^64), normalised for Knuth's
+// long division in base 2^64: shifted left until its top bit is set.
+struct Divisor {
+    uint64_t hi;
+    uint64_t lo;
+    int shift;
+};
+
+Divisor normalised(u128 d) noexcept {
     const int s = std::countl_zero(static_cast<uint64_t>(d >> 64));
     d <<= s;
-    const uint64_t dh = static_cast<uint64_t>(d >> 64);
-    const uint64_t dl = static_cast<uint64_t>(d);
-    uint64_t n[5];
-    n[4] = s == 0 ? 0 : n_in[3] >> (64 - s);
-    for (int i = 3; i > 0; --i) n[i] = s == 0 ? n_in[i] : n_in[i] << s | n_in[i - 1] >> (64 - s);
-    n[0] = n_in[0] << s;
-    uint64_t q[2];
-    for (int j = 1; j >= 0; --j) {
-        // Estimate from n[j+2]:n[j+1] / dh; n[j+2] <= dh holds by the
-        // remainder invariant.
-        uint64_t qhat;
-        uint64_t rhat;
-        bool rhat_big = false;
-        if (n[j + 2] >= dh) {
-            qhat = ~0ULL;
-            const u128 rh = (static_cast<u128>(n[j + 2]) << 64 | n[j + 1]) - static_cast<u128>(qhat) * dh;
-            rhat_big = (rh >> 64) != 0;
-            rhat = static_cast<uint64_t>(rh);
-        } else {
-            qhat = detail::divide_128_by_64(n[j + 2], n[j + 1], dh, rhat);
-        }
-        while (!rhat_big && static_cast<u128>(qhat) * dl > (static_cast<u128>(rhat) << 64 | n[j])) {
-            --qhat;
-            const uint64_t before = rhat;
-            rhat += dh;
-            if (rhat < before) rhat_big = true;
-        }
-        // n[j..j+2] -= qhat * d.
-        const u128 p0 = static_cast<u128>(qhat) * dl;
-        const u128 p1 = static_cast<u128>(qhat) * dh + static_cast<uint64_t>(p0 >> 64);
-        uint64_t t0;
-        uint64_t t1;
-        uint64_t t2;
-        const bool b0 = __builtin_sub_overflow(n[j], static_cast<uint64_t>(p0), &t0);
-        bool b1 = __builtin_sub_overflow(n[j + 1], static_cast<uint64_t>(p1), &t1);
-        b1 |= __builtin_sub_overflow(t1, static_cast<uint64_t>(b0), &t1);
-        bool b2 = __builtin_sub_overflow(n[j + 2], static_cast<uint64_t>(p1 >> 64), &t2);
-        b2 |= __builtin_sub_overflow(t2, static_cast<uint64_t>(b1), &t2);
-        if (b2) {
-            // One too many: add the divisor back.
-            --qhat;
-            bool c0 = __builtin_add_overflow(t0, dl, &t0);
-            bool c1 = __builtin_add_overflow(t1, dh, &t1);
-            c1 |= __builtin_add_overflow(t1, static_cast<uint64_t>(c0), &t1);
-            t2 += static_cast<uint64_t>(c1);
-        }
-        n[j] = t0;
-        n[j + 1] = t1;
-        n[j + 2] = t2;
-        q[j] = qhat;
-    }
-    return static_cast<u128>(q[1]) << 64 | q[0];
+    return {static_cast<uint64_t>(d >> 64), static_cast<uint64_t>(d), s};
 }
 
-// v * 10^32, or v * 10^34 with extra_hundred, for v < 10^32, into four
-// 64-bit limbs (out[3] most significant).
-void multiply_by_power(u128 v, bool extra_hundred, uint64_t out[4]) noexcept {
-    // 10^32 = 5421010862427 * 2^64 + 9632337040368467968.
-    constexpr uint64_t kP32Hi = 5421010862427ULL;
-    constexpr uint64_t kP32Lo = 9632337040368467968ULL;
-    static_assert((static_cast<u128>(kP32Hi) << 64 | kP32Lo) ==
-                  static_cast<u128>(detail::kTen16) * detail::kTen16);
-    if (extra_hundred) v *= 100;  // below 10^34 < 2^114
-    const uint64_t vh = static_cast<uint64_t>(v >> 64);
-    const uint64_t vl = static_cast<uint64_t>(v);
-    const u128 ll = static_cast<u128>(vl) * kP32Lo;
-    const u128 lh = static_cast<u128>(vl) * kP32Hi;
-    const u128 hl = static_cast<u128>(vh) * kP32Lo;
-    const u128 hh = static_cast<u128>(vh) * kP32Hi;
-    out[0] = static_cast<uint64_t>(ll);
-    const u128 mid = (ll >> 64) + static_cast<uint64_t>(lh) + static_cast<uint64_t>(hl);
-    out[1] = static_cast<uint64_t>(mid);
-    const u128 high = (mid >> 64) + (lh >> 64) + (hl >> 64) + static_cast<uint64_t>(hh);
-    out[2] = static_cast<uint64_t>(high);
-    out[3] = static_cast<uint64_t>((high >> 64) + (hh >> 64));
+// floor(n / d) and n mod d for a three-limb n = (n2:n1:n0) below d * 2^64,
+// so that the quotient fits one limb. The quotient limb is estimated from
+// the two leading limbs of the normalised divisor and is at most two too
+// large before its correction.
+uint64_t divide_step(uint64_t n2, uint64_t n1, uint64_t n0, const Divisor &d, u128 &rem) noexcept {
+    const int s = d.shift;
+    const uint64_t u2 = s == 0 ? n2 : n2 << s | n1 >> (64 - s);
+    const uint64_t u1 = s == 0 ? n1 : n1 << s | n0 >> (64 - s);
+    const uint64_t u0 = n0 << s;
+    uint64_t qhat;
+    uint64_t rhat;
+    bool rhat_big = false;
+    if (u2 >= d.hi) {
+        qhat = ~0ULL;
+        const u128 rh = (static_cast<u128>(u2) << 64 | u1) - static_cast<u128>(qhat) * d.hi;
+        rhat_big = (rh >> 64) != 0;
+        rhat = static_cast<uint64_t>(rh);
+    } else {
+        qhat = detail::divide_128_by_64(u2, u1, d.hi, rhat);
+    }
+    while (!rhat_big && static_cast<u128>(qhat) * d.lo > (static_cast<u128>(rhat) << 64 | u0)) {
+        --qhat;
+        const uint64_t before = rhat;
+        rhat += d.hi;
+        if (rhat < before) rhat_big = true;
+    }
+    // (u2:u1:u0) -= qhat * d; one more correction when that went below 0.
+    const u128 p0 = static_cast<u128>(qhat) * d.lo;
+    const u128 p1 = static_cast<u128>(qhat) * d.hi + static_cast<uint64_t>(p0 >> 64);
+    uint64_t t0;
+    uint64_t t1;
+    uint64_t t2;
+    const bool b0 = __builtin_sub_overflow(u0, static_cast<uint64_t>(p0), &t0);
+    bool b1 = __builtin_sub_overflow(u1, static_cast<uint64_t>(p1), &t1);
+    b1 |= __builtin_sub_overflow(t1, static_cast<uint64_t>(b0), &t1);
+    bool b2 = __builtin_sub_overflow(u2, static_cast<uint64_t>(p1 >> 64), &t2);
+    b2 |= __builtin_sub_overflow(t2, static_cast<uint64_t>(b1), &t2);
+    if (b2) {
+        --qhat;
+        const bool c0 = __builtin_add_overflow(t0, d.lo, &t0);
+        t1 += d.hi + static_cast<uint64_t>(c0);
+    }
+    rem = (static_cast<u128>(t1) << 64 | t0) >> s;
+    return qhat;
+}
+
+// v * p for v below 2^128 and p below 2^64, as three limbs.
+void multiply_limbs(u128 v, uint64_t p, uint64_t &n2, uint64_t &n1, uint64_t &n0) noexcept {
+    const u128 lo = static_cast<u128>(static_cast<uint64_t>(v)) * p;
+    const u128 hi = static_cast<u128>(static_cast<uint64_t>(v >> 64)) * p + static_cast<uint64_t>(lo >> 64);
+    n0 = static_cast<uint64_t>(lo);
+    n1 = static_cast<uint64_t>(hi);
+    n2 = static_cast<uint64_t>(hi >> 64);
 }
 
 }  // namespace
@@ -293,13 +277,19 @@ DecStatus decimal_div(const decimal_t &x, const decimal_t &y, decimal_t &r) noex
     const u128 ai = int_of(a);
     const u128 bi = int_of(b);
     const bool small = ai < bi;
-    uint64_t n[4];
-    multiply_by_power(ai, small, n);
-    const u128 k = divide_256_by_128(n, bi);
+    // K = floor(a * 10^(2k) / b) in two quotient limbs of base 10^16: first
+    // a * 10^16 (10^18 when k = 17) / b, below 10^18; then the remainder
+    // times 10^16 / b, below 10^16.
+    const Divisor d = normalised(bi);
+    uint64_t n2;
+    uint64_t n1;
+    uint64_t n0;
+    multiply_limbs(ai, small ? 100 * detail::kTen16 : detail::kTen16, n2, n1, n0);
+    u128 rem;
+    const uint64_t upper = divide_step(n2, n1, n0, d, rem);
+    multiply_limbs(rem, detail::kTen16, n2, n1, n0);
+    const uint64_t low = divide_step(n2, n1, n0, d, rem);
     // 17 digits: one, then two words of eight.
-    uint64_t low;
-    const uint64_t upper = detail::divide_128_by_64(static_cast<uint64_t>(k >> 64), static_cast<uint64_t>(k),
-                                                    detail::kTen16, low);  // < 10^18
     const uint64_t first = upper / detail::kTen16;
     const uint64_t mid_word = detail::value_word(upper - first * detail::kTen16);
     const uint64_t low_word = detail::value_word(low);

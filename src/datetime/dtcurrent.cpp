@@ -10,7 +10,6 @@
 #include <time.h>
 
 #include <atomic>
-#include <cstdlib>
 
 #include "base/tcb.h"
 #include "datetime/dttext.h"
@@ -36,6 +35,10 @@ struct ClockCache {
     Fields fields;        // YEAR TO SECOND of that reading
 };
 thread_local ClockCache clock_cache;
+
+// The time fixed by rdtsetcurr; the block's pointer points here (both
+// belong to the calling thread), so nothing is allocated or freed for it.
+thread_local datetime_t fixed_time;
 
 constexpr int kDbtodayBits =
     base::kSwitchDbtodayBusy | base::kSwitchDbtodayOffsetValid | base::kSwitchDbtodayInvalid;
@@ -202,7 +205,6 @@ DtStatus set_fixed_current(const datetime_t *d) noexcept {
     gentcb *block = CheckGenInit();
     if (block == nullptr) return DtStatus::kNoMemory;
     if (d == nullptr) {
-        std::free(block->fixed_current);
         block->fixed_current = nullptr;
         return DtStatus::kOk;
     }
@@ -216,11 +218,7 @@ DtStatus set_fixed_current(const datetime_t *d) noexcept {
     }
     // Missing leading fields come from the time in force before this call.
     extend_fields(f, q, kYearToFraction5, f);
-    auto *fixed = block->fixed_current;
-    if (fixed == nullptr) {
-        fixed = static_cast<datetime_t *>(std::malloc(sizeof(datetime_t)));
-        if (fixed == nullptr) return DtStatus::kNoMemory;
-    }
+    datetime_t *fixed = &fixed_time;
     fixed->qual = static_cast<int16_t>(kYearToFraction5.code());
     pack_fields(f, kYearToFraction5, fixed->dec);
     block->fixed_current = fixed;

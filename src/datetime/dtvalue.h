@@ -103,8 +103,9 @@ inline constexpr Qualifier kDayToSecond9 = Qualifier::of_interval(9, kUnitDay, k
 // FRACTION and an end of YEAR..SECOND or FRACTION(1..5) (odd codes below
 // 11 are no units); end >= start (or FRACTION TO FRACTION(1)) with fewer
 // than 25 digits; a leading field of 1..9 digits (FRACTION starts: exactly
-// the fraction digits). An INTERVAL may not reach from YEAR or MONTH into
-// DAY or later.
+// the fraction digits). A DATETIME's leading field has its natural width
+// (four for YEAR, two otherwise): a narrower one could not hold its own
+// values. An INTERVAL may not reach from YEAR or MONTH into DAY or later.
 constexpr bool valid_qualifier(int code, ValueKind kind) {
     if (code <= 0 || code > 0x7FFF) return false;
     const Qualifier q = Qualifier::decode(code);
@@ -117,6 +118,7 @@ constexpr bool valid_qualifier(int code, ValueKind kind) {
         if (q.end < q.start) return false;
         const int lead = q.leading_digits();
         if (lead < 1 || lead > kMaxLeadingDigits) return false;
+        if (kind == ValueKind::kDatetime && lead != (q.start == kUnitYear ? 4 : 2)) return false;
     }
     if (kind == ValueKind::kInterval && q.start <= kUnitMonth && q.end >= kUnitDay) return false;
     return true;

@@ -174,11 +174,18 @@ DtStatus read_interval_masked(const char *text, const char *mask, const Qualifie
     const char *m = in_force;
     const char *t = text;
     while (*m != '\0') {
-        if (*m == '%' && m[1] != '%') {
+        if (*m == '%') {
             Directive dir;
             if (!read_directive(m, dir)) return DtStatus::kDirective;
             m = dir.end;
+            if (dir.letter == '%') {  // a "%" of the text
+                while (is_space(*t)) ++t;
+                if (*t != '%') return DtStatus::kNoMatch;
+                ++t;
+                continue;
+            }
             const int unit = mask_unit(dir);
+            if (unit < 0) return static_cast<DtStatus>(unit);
             const bool leading = unit == mq.start || (mq.fraction_start() && unit > kUnitSecond);
             while (is_space(*t)) ++t;
             if (leading && !mq.fraction_start() && *t == '-') {
@@ -201,14 +208,12 @@ DtStatus read_interval_masked(const char *text, const char *mask, const Qualifie
             lengths[slot] = static_cast<int>(t - start);
             continue;
         }
-        // A literal, "%%" standing for "%": white space before it is
-        // skipped on both sides.
+        // A literal: white space before it is skipped on both sides.
         while (is_space(*m)) ++m;
         while (is_space(*t)) ++t;
-        if (*m == '\0' || (*m == '%' && m[1] != '%')) continue;
-        const char want = *m;
-        m += (*m == '%') ? 2 : 1;
-        if (*t != want) return DtStatus::kNoMatch;
+        if (*m == '\0' || *m == '%') continue;
+        if (*t != *m) return DtStatus::kNoMatch;
+        ++m;
         ++t;
     }
     while (is_space(*t)) ++t;

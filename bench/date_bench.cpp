@@ -72,9 +72,16 @@ void use_build_tree() {
     }
 }
 
-// Allocations per iteration, and a failure when the results went wrong.
-void finish(benchmark::State &state, long allocations_before, bool ok) {
-    const long n = heap_allocations.load(std::memory_order_relaxed) - allocations_before;
+// Runs step(k) over the samples, k = 0, 1, ... kSamples - 1 and round again;
+// step answers whether its result was right. Reports the heap allocations
+// per iteration, and fails the benchmark on a wrong result.
+template <typename Step>
+void measure(benchmark::State &state, Step step) {
+    bool ok = true;
+    unsigned i = 0;
+    const long before = heap_allocations.load(std::memory_order_relaxed);
+    for (auto _ : state) ok &= step(i++ & (kSamples - 1));
+    const long n = heap_allocations.load(std::memory_order_relaxed) - before;
     state.counters["allocs"] =
         benchmark::Counter(static_cast<double>(n), benchmark::Counter::kAvgIterations);
     if (!ok) state.SkipWithError("wrong result");
@@ -90,16 +97,12 @@ void BM_rstrdate(benchmark::State &state) {
         state.SkipWithError("rstrdate failed (is the data generated?)");
         return;
     }
-    bool ok = true;
-    unsigned i = 0;
-    const long before = heap_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
+    measure(state, [&s](unsigned k) {
         int32_t date = 0;
-        const unsigned k = i++ & (kSamples - 1);
-        ok &= rstrdate(s.texts[k].data(), &date) == 0 && date == s.dates[k];
+        const bool ok = rstrdate(s.texts[k].data(), &date) == 0 && date == s.dates[k];
         benchmark::DoNotOptimize(date);
-    }
-    finish(state, before, ok);
+        return ok;
+    });
 }
 BENCHMARK(BM_rstrdate);
 
@@ -107,35 +110,27 @@ void BM_read_date_internal(benchmark::State &state) {
     const Samples &s = samples();
     dt::DateSettings settings;
     settings.format = "%m/%d/%iY";
-    bool ok = true;
-    unsigned i = 0;
-    const long before = heap_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
+    measure(state, [&s, &settings](unsigned k) {
         int32_t date = 0;
-        const unsigned k = i++ & (kSamples - 1);
-        ok &= dt::read_date(s.texts[k].data(), settings, 'R', date) == dt::DateStatus::kOk &&
-              date == s.dates[k];
+        const bool ok = dt::read_date(s.texts[k].data(), settings, 'R', date) ==
+                            dt::DateStatus::kOk &&
+                        date == s.dates[k];
         benchmark::DoNotOptimize(date);
-    }
-    finish(state, before, ok);
+        return ok;
+    });
 }
 BENCHMARK(BM_read_date_internal);
 
 void BM_strptime_timegm(benchmark::State &state) {
     use_build_tree();
     const Samples &s = samples();
-    bool ok = true;
-    unsigned i = 0;
-    const long before = heap_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        const unsigned k = i++ & (kSamples - 1);
+    measure(state, [&s](unsigned k) {
         std::tm tm{};
         const char *end = ::strptime(s.texts[k].data(), "%m/%d/%Y", &tm);
         const std::time_t t = ::timegm(&tm);
-        ok &= end != nullptr && t / 86400 + 25568 == s.dates[k];
         benchmark::DoNotOptimize(t);
-    }
-    finish(state, before, ok);
+        return end != nullptr && t / 86400 + 25568 == s.dates[k];
+    });
 }
 BENCHMARK(BM_strptime_timegm);
 
@@ -149,15 +144,12 @@ void BM_rdatestr(benchmark::State &state) {
         state.SkipWithError("rdatestr failed (is the data generated?)");
         return;
     }
-    bool ok = true;
-    unsigned i = 0;
-    const long before = heap_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        const unsigned k = i++ & (kSamples - 1);
-        ok &= rdatestr(s.dates[k], out) == 0 && std::memcmp(out, s.texts[k].data(), 11) == 0;
+    measure(state, [&s, &out](unsigned k) {
+        const bool ok = rdatestr(s.dates[k], out) == 0 &&
+                        std::memcmp(out, s.texts[k].data(), 11) == 0;
         benchmark::DoNotOptimize(out);
-    }
-    finish(state, before, ok);
+        return ok;
+    });
 }
 BENCHMARK(BM_rdatestr);
 
@@ -165,19 +157,14 @@ void BM_gmtime_strftime(benchmark::State &state) {
     use_build_tree();
     const Samples &s = samples();
     char out[64];
-    bool ok = true;
-    unsigned i = 0;
-    const long before = heap_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        const unsigned k = i++ & (kSamples - 1);
+    measure(state, [&s, &out](unsigned k) {
         const std::time_t t = static_cast<std::time_t>(s.dates[k] - 25568) * 86400;
         std::tm tm{};
         ::gmtime_r(&t, &tm);
         const std::size_t n = std::strftime(out, sizeof out, "%m/%d/%Y", &tm);
-        ok &= n == 10 && std::memcmp(out, s.texts[k].data(), 11) == 0;
         benchmark::DoNotOptimize(out);
-    }
-    finish(state, before, ok);
+        return n == 10 && std::memcmp(out, s.texts[k].data(), 11) == 0;
+    });
 }
 BENCHMARK(BM_gmtime_strftime);
 
@@ -195,32 +182,23 @@ inline int32_t floor_days_from_civil(int y, int m, int d) {
 
 void BM_days_from_civil_floor(benchmark::State &state) {
     const Samples &s = samples();
-    bool ok = true;
-    unsigned i = 0;
-    const long before = heap_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        const unsigned k = i++ & (kSamples - 1);
+    measure(state, [&s](unsigned k) {
         const auto &t = s.mdy[k];
         const int32_t date = floor_days_from_civil(t[2], t[0], t[1]);
-        ok &= date == s.dates[k];
         benchmark::DoNotOptimize(date);
-    }
-    finish(state, before, ok);
+        return date == s.dates[k];
+    });
 }
 BENCHMARK(BM_days_from_civil_floor);
 
 void BM_rmdyjul(benchmark::State &state) {
     const Samples &s = samples();
-    bool ok = true;
-    unsigned i = 0;
-    const long before = heap_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        const unsigned k = i++ & (kSamples - 1);
+    measure(state, [&s](unsigned k) {
         int32_t date = 0;
-        ok &= rmdyjul(s.mdy[k].data(), &date) == 0 && date == s.dates[k];
+        const bool ok = rmdyjul(s.mdy[k].data(), &date) == 0 && date == s.dates[k];
         benchmark::DoNotOptimize(date);
-    }
-    finish(state, before, ok);
+        return ok;
+    });
 }
 BENCHMARK(BM_rmdyjul);
 
@@ -241,32 +219,24 @@ inline void floor_civil_from_days(int32_t date, int &y, int &m, int &d) {
 
 void BM_civil_from_days_floor(benchmark::State &state) {
     const Samples &s = samples();
-    bool ok = true;
-    unsigned i = 0;
-    const long before = heap_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        const unsigned k = i++ & (kSamples - 1);
+    measure(state, [&s](unsigned k) {
         int y = 0, m = 0, d = 0;
         floor_civil_from_days(s.dates[k], y, m, d);
-        ok &= y == s.mdy[k][2] && m == s.mdy[k][0] && d == s.mdy[k][1];
         benchmark::DoNotOptimize(y);
-    }
-    finish(state, before, ok);
+        return y == s.mdy[k][2] && m == s.mdy[k][0] && d == s.mdy[k][1];
+    });
 }
 BENCHMARK(BM_civil_from_days_floor);
 
 void BM_rjulmdy(benchmark::State &state) {
     const Samples &s = samples();
-    bool ok = true;
-    unsigned i = 0;
-    const long before = heap_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        const unsigned k = i++ & (kSamples - 1);
+    measure(state, [&s](unsigned k) {
         int16_t mdy[3];
-        ok &= rjulmdy(s.dates[k], mdy) == 0 && mdy[2] == s.mdy[k][2] && mdy[1] == s.mdy[k][1];
+        const bool ok =
+            rjulmdy(s.dates[k], mdy) == 0 && mdy[2] == s.mdy[k][2] && mdy[1] == s.mdy[k][1];
         benchmark::DoNotOptimize(mdy);
-    }
-    finish(state, before, ok);
+        return ok;
+    });
 }
 BENCHMARK(BM_rjulmdy);
 
@@ -280,15 +250,11 @@ void BM_rfmtdate(benchmark::State &state, const char *mask, std::size_t expected
         state.SkipWithError("rfmtdate failed (is the data generated?)");
         return;
     }
-    bool ok = true;
-    unsigned i = 0;
-    const long before = heap_allocations.load(std::memory_order_relaxed);
-    for (auto _ : state) {
-        const unsigned k = i++ & (kSamples - 1);
-        ok &= rfmtdate(s.dates[k], mask, out) == 0 && std::strlen(out) == expected_len;
+    measure(state, [&s, &out, mask, expected_len](unsigned k) {
+        const bool ok = rfmtdate(s.dates[k], mask, out) == 0 && std::strlen(out) == expected_len;
         benchmark::DoNotOptimize(out);
-    }
-    finish(state, before, ok);
+        return ok;
+    });
 }
 BENCHMARK_CAPTURE(BM_rfmtdate, numeric, "mm/dd/yyyy", 10);
 BENCHMARK_CAPTURE(BM_rfmtdate, named, "ddd, mmm dd yyyy", 16);

@@ -401,23 +401,33 @@ int match_literal(Cursor &text, gl_wchar_t want) noexcept {
     return 0;
 }
 
-template <class Cursor, class Args>
-int scan_numbers(gl_locale &loc, Cursor text, Cursor fmt, Args &args, int &count) noexcept {
-    int next = 1;
+// Walks the format's ordinary characters against the text up to the next
+// "%", which it consumes: kAtDirective; 0 at the end of the format; or a
+// code (a "space"-class character skips any run of them in the text, any
+// other must match).
+constexpr int kAtDirective = -2;
+template <class Cursor>
+int to_directive(const gl_locale &loc, Cursor &text, Cursor &fmt) noexcept {
     for (;;) {
         gl_wchar_t v;
         const int n = fmt.peek(v);
         if (n == 0) return 0;
         if (n < 0) return kBadChar;
         fmt.advance(n);
-        if (v != '%') {
-            if (is_space(loc, v)) {
-                skip_spaces(loc, text);
-                continue;
-            }
-            if (const int e = match_literal(text, v); e != 0) return e;
+        if (v == '%') return kAtDirective;
+        if (is_space(loc, v)) {
+            skip_spaces(loc, text);
             continue;
         }
+        if (const int e = match_literal(text, v); e != 0) return e;
+    }
+}
+
+template <class Cursor, class Args>
+int scan_numbers(gl_locale &loc, Cursor text, Cursor fmt, Args &args, int &count) noexcept {
+    int next = 1;
+    for (;;) {
+        if (const int s = to_directive(loc, text, fmt); s != kAtDirective) return s;
         detail::Directive d;
         if (const int e = detail::parse_directive(fmt, d); e != 0) return e;
         if (d.conv == '%') {
@@ -659,19 +669,7 @@ template <class Cursor>
 int scan_amounts(gl_locale &loc, Cursor text, Cursor fmt, std::va_list ap, int &count) noexcept {
     detail::Placement ignored = detail::placement_of(*loc.monetary);
     for (;;) {
-        gl_wchar_t v;
-        const int n = fmt.peek(v);
-        if (n == 0) return 0;
-        if (n < 0) return kBadChar;
-        fmt.advance(n);
-        if (v != '%') {
-            if (is_space(loc, v)) {
-                skip_spaces(loc, text);
-                continue;
-            }
-            if (const int e = match_literal(text, v); e != 0) return e;
-            continue;
-        }
+        if (const int s = to_directive(loc, text, fmt); s != kAtDirective) return s;
         detail::MonDirective d;
         if (const int e = detail::parse_money(fmt, d, ignored); e != 0) return e;
         if (d.conv == '%') {

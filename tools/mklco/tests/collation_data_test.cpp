@@ -27,6 +27,7 @@
 
 #include "gls/coll.h"
 #include "gls/locale.h"
+#include "platform_locale.h"
 #include "tarnwick/gls_coll.h"
 #include "tarnwick/gls_conv.h"
 #include "tarnwick/gls_locale.h"
@@ -159,22 +160,7 @@ std::vector<std::string> convert(const std::vector<std::string> &words, const ch
     return out;
 }
 
-class PlatformLocale {
-  public:
-    explicit PlatformLocale(const char *name) {
-        setenv("LOCPATH", TARNWICK_MKLCO_LOCPATH, 1);
-        loc_ = newlocale(LC_ALL_MASK, name, nullptr);
-    }
-    ~PlatformLocale() {
-        if (loc_ != nullptr) freelocale(loc_);
-    }
-    PlatformLocale(const PlatformLocale &) = delete;
-    PlatformLocale &operator=(const PlatformLocale &) = delete;
-    locale_t get() const { return loc_; }
-
-  private:
-    locale_t loc_ = nullptr;
-};
+using tarnwick::mklco::test::PlatformLocale;
 
 struct LocaleFree {
     void operator()(gl_locale_t *l) const { gl_lc_unload(l); }

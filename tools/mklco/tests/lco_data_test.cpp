@@ -16,6 +16,7 @@
 
 #include "charmap.h"
 #include "gls/locale.h"
+#include "platform_locale.h"
 #include "tarnwick/gls_locale.h"
 
 namespace {
@@ -54,22 +55,7 @@ class Loaded {
     int status_ = -1;
 };
 
-class PlatformLocale {
-  public:
-    explicit PlatformLocale(const char *name) {
-        setenv("LOCPATH", TARNWICK_MKLCO_LOCPATH, 1);
-        loc_ = newlocale(LC_ALL_MASK, name, nullptr);
-    }
-    ~PlatformLocale() {
-        if (loc_ != nullptr) freelocale(loc_);
-    }
-    PlatformLocale(const PlatformLocale &) = delete;
-    PlatformLocale &operator=(const PlatformLocale &) = delete;
-    locale_t get() const { return loc_; }
-
-  private:
-    locale_t loc_ = nullptr;
-};
+using tarnwick::mklco::test::PlatformLocale;
 
 std::string text(const gls::LcString &s) {
     return std::string(s.mb, s.len_bytes);

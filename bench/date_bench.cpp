@@ -66,8 +66,8 @@ const Samples &samples() {
 void use_build_tree() {
     ::setenv("TARNWICKDIR", TARNWICK_BUILD_TREE, 1);
     ::setenv("TZ", "UTC", 1);
-    for (const char *v : {"CLIENT_LOCALE", "DB_LOCALE", "DBDATE", "GL_DATE", "DBCENTURY",
-                          "DBNLS", "LANG", "LC_ALL", "LC_TIME"}) {
+    for (const char *v : {"CLIENT_LOCALE", "DB_LOCALE", "DBDATE", "GL_DATE", "DBCENTURY", "DBNLS",
+                          "LANG", "LC_ALL", "LC_TIME"}) {
         ::unsetenv(v);
     }
 }
@@ -112,9 +112,9 @@ void BM_read_date_internal(benchmark::State &state) {
     settings.format = "%m/%d/%iY";
     measure(state, [&s, &settings](unsigned k) {
         int32_t date = 0;
-        const bool ok = dt::read_date(s.texts[k].data(), settings, 'R', date) ==
-                            dt::DateStatus::kOk &&
-                        date == s.dates[k];
+        const bool ok =
+            dt::read_date(s.texts[k].data(), settings, 'R', date) == dt::DateStatus::kOk &&
+            date == s.dates[k];
         benchmark::DoNotOptimize(date);
         return ok;
     });
@@ -145,8 +145,8 @@ void BM_rdatestr(benchmark::State &state) {
         return;
     }
     measure(state, [&s, &out](unsigned k) {
-        const bool ok = rdatestr(s.dates[k], out) == 0 &&
-                        std::memcmp(out, s.texts[k].data(), 11) == 0;
+        const bool ok =
+            rdatestr(s.dates[k], out) == 0 && std::memcmp(out, s.texts[k].data(), 11) == 0;
         benchmark::DoNotOptimize(out);
         return ok;
     });

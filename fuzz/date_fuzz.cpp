@@ -23,18 +23,16 @@ namespace {
 
 namespace dt = tarnwick::datetime;
 
-char *kMonths[] = {const_cast<char *>("january"),  const_cast<char *>("february"),
-                   const_cast<char *>("march"),    const_cast<char *>("april"),
-                   const_cast<char *>("may"),      const_cast<char *>("june"),
-                   const_cast<char *>("july"),     const_cast<char *>("august"),
-                   const_cast<char *>("september"), const_cast<char *>("october"),
-                   const_cast<char *>("november"), const_cast<char *>("december")};
-char *kAbbrevs[] = {const_cast<char *>("jan"), const_cast<char *>("feb"),
-                    const_cast<char *>("mar"), const_cast<char *>("apr"),
-                    const_cast<char *>("may"), const_cast<char *>("jun"),
-                    const_cast<char *>("jul"), const_cast<char *>("aug"),
-                    const_cast<char *>("sep"), const_cast<char *>("oct"),
-                    const_cast<char *>("nov"), const_cast<char *>("dec")};
+char *kMonths[] = {
+    const_cast<char *>("january"), const_cast<char *>("february"), const_cast<char *>("march"),
+    const_cast<char *>("april"),   const_cast<char *>("may"),      const_cast<char *>("june"),
+    const_cast<char *>("july"),    const_cast<char *>("august"),   const_cast<char *>("september"),
+    const_cast<char *>("october"), const_cast<char *>("november"), const_cast<char *>("december")};
+char *kAbbrevs[] = {
+    const_cast<char *>("jan"), const_cast<char *>("feb"), const_cast<char *>("mar"),
+    const_cast<char *>("apr"), const_cast<char *>("may"), const_cast<char *>("jun"),
+    const_cast<char *>("jul"), const_cast<char *>("aug"), const_cast<char *>("sep"),
+    const_cast<char *>("oct"), const_cast<char *>("nov"), const_cast<char *>("dec")};
 char *kEras[] = {const_cast<char *>("heisei"), const_cast<char *>("reiwa")};
 char *kEraAbbrevs[] = {const_cast<char *>("h"), const_cast<char *>("")};
 
@@ -92,8 +90,8 @@ void round_trip(int32_t date) {
 void write_small(int32_t date, const char *format, const dt::DateSettings &settings,
                  std::size_t size) {
     char *out = static_cast<char *>(std::malloc(size));
-    const int rc = dt::to_int(dt::write_formatted_date(date, format, settings, out,
-                                                       static_cast<int>(size)));
+    const int rc =
+        dt::to_int(dt::write_formatted_date(date, format, settings, out, static_cast<int>(size)));
     check(allowed(rc));
     check(std::memchr(out, '\0', size) != nullptr);
     if (rc == 0) check(std::strlen(out) < size);
@@ -144,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
         check(rc == 0 || rc == TW_E_DATEFMT || allowed(rc));
         if (rc == 0) round_trip(date);
         date = 0;
-        rc = dt::to_int(dt::scan_date(std::string_view(text_copy, text.size()), s.order,
-                                      s.era_kind, mode, s, century, date));
+        rc = dt::to_int(dt::scan_date(std::string_view(text_copy, text.size()), s.order, s.era_kind,
+                                      mode, s, century, date));
         check_date(rc, date);
     }
 
@@ -167,8 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, std::size_t size) {
     std::free(format);
 
     date = 0;
-    rc = dt::to_int(dt::read_with_mask(std::string_view(text_copy, text.size()), pattern, s,
-                                       century, date));
+    rc = dt::to_int(
+        dt::read_with_mask(std::string_view(text_copy, text.size()), pattern, s, century, date));
     check_date(rc, date);
     char *out = static_cast<char *>(std::malloc(dt::kDateTextSize));
     rc = dt::to_int(dt::write_with_mask(when, pattern, s, out, dt::kDateTextSize));

@@ -142,8 +142,7 @@ TARNWICK_API int zdx_gl_convert_date(int32_t *date, const char *text,
 TARNWICK_API int _initmdarray(void) TARNWICK_NOEXCEPT;
 /* 0 and the byte offset of the first occurrence of sub in text that starts
  * at a character of the client locale; -1 when there is none. */
-TARNWICK_API int scan_for_substring(const char *text, const char *sub,
-                                    int *pos) TARNWICK_NOEXCEPT;
+TARNWICK_API int scan_for_substring(const char *text, const char *sub, int *pos) TARNWICK_NOEXCEPT;
 
 TARNWICK_END_DECLS
 

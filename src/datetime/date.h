@@ -38,7 +38,7 @@ inline constexpr std::int32_t kMaxDate = 2958464;  // 31 December 9999
 
 // The library's error numbers this family returns. Anything the locale
 // environment reports passes through as a plain int.
-enum class [[nodiscard]] DateStatus : int {
+enum class [[nodiscard]] DateStatus : int{
     kOk = 0,
     kBadYear = TW_E_BADYEAR,
     kBadMonth = TW_E_BADMONTH,
@@ -89,7 +89,7 @@ constexpr int days_before_month(int year, int month) {
 // day 0.
 constexpr std::int32_t days_from_civil(int year, int month, int day) {
     const bool early = month <= 2;
-    const auto y = static_cast<std::uint32_t>(year - (early ? 1 : 0));  // 0..9999
+    const auto y = static_cast<std::uint32_t>(year - (early ? 1 : 0));      // 0..9999
     const auto m = static_cast<std::uint32_t>(early ? month + 12 : month);  // 3..14
     const std::uint32_t century = y / 100;
     const std::uint32_t year_days = 1461 * y / 4 - century + century / 4;
@@ -246,8 +246,8 @@ enum class ReadMode { kStrict, kLenient };
 // The fast numeric reader: digits in the field order with optional one-byte
 // separators. kBadFormat for any shape it does not take (the field reader
 // may still take it).
-DateStatus read_numeric_date(std::string_view text, const int order[3], ReadMode mode,
-                             char century, std::int32_t &date) noexcept;
+DateStatus read_numeric_date(std::string_view text, const int order[3], ReadMode mode, char century,
+                             std::int32_t &date) noexcept;
 
 // The fields of a date text as written, before any conversion.
 struct ScannedDate {
@@ -260,9 +260,8 @@ struct ScannedDate {
 };
 
 // The field reader's scan: the three fields in the field order.
-DateStatus scan_date_fields(std::string_view text, const int order[3], int era_kind,
-                            ReadMode mode, const DateSettings &settings,
-                            ScannedDate &out) noexcept;
+DateStatus scan_date_fields(std::string_view text, const int order[3], int era_kind, ReadMode mode,
+                            const DateSettings &settings, ScannedDate &out) noexcept;
 
 // scandate: the field reader with conversion to a DATE. A blank text gives
 // the NULL DATE (or leaves date when DHL_RDEFMTDATE is set).
@@ -276,9 +275,8 @@ DateStatus read_date(const char *text, const DateSettings &settings, char centur
 
 // dcvfmtasc under explicit settings: the text read through a date format.
 // A blank text gives the NULL DATE; text left after the date is refused.
-DateStatus read_formatted_date(const char *text, const char *format,
-                               const DateSettings &settings, char century,
-                               std::int32_t &date) noexcept;
+DateStatus read_formatted_date(const char *text, const char *format, const DateSettings &settings,
+                               char century, std::int32_t &date) noexcept;
 
 // The fields of date as the active settings write it, read back without
 // conversion (an era year as written, negative where the era form marks it
@@ -301,8 +299,8 @@ int write_numeric_date(std::int32_t date, const char *format, char *out, int siz
 // dtofmtasc under explicit settings (the numeric writer first, then the
 // locale formatter). out receives an empty text on failure when size
 // allows.
-DateStatus write_formatted_date(std::int32_t date, const char *format,
-                                const DateSettings &settings, char *out, int size) noexcept;
+DateStatus write_formatted_date(std::int32_t date, const char *format, const DateSettings &settings,
+                                char *out, int size) noexcept;
 
 // rdatestr under explicit settings.
 DateStatus write_date(std::int32_t date, const DateSettings &settings, char *out,
@@ -354,13 +352,11 @@ DateStatus write_with_mask(std::int32_t date, std::string_view mask, const DateS
 // date is written only on success (or left alone for a blank text under
 // DHL_RDEFMTDATE).
 DateStatus read_with_mask(std::string_view text, std::string_view mask,
-                          const DateSettings &settings, char century,
-                          std::int32_t &date) noexcept;
+                          const DateSettings &settings, char century, std::int32_t &date) noexcept;
 
 // The byte offset at which sub first occurs in text starting at a character
 // of the locale (null: the default), or -1.
-std::ptrdiff_t find_substring(gl_locale *loc, std::string_view text,
-                              std::string_view sub) noexcept;
+std::ptrdiff_t find_substring(gl_locale *loc, std::string_view text, std::string_view sub) noexcept;
 
 // ---- Name tables ---------------------------------------------------------------------
 

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "base/tcb.h"
+#include "datetime/date.h"
 #include "gls/locale.h"
 #include "glsenv/glsenv.h"
-#include "datetime/date.h"
 #include "tarnwick/date.h"
 #include "tarnwick/gls_time.h"
 

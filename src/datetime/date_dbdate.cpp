@@ -1,11 +1,12 @@
 // DBDATE as an old-style lower-case mask (fmtstr), and a DBDATE value made
 // from the platform's own date format (getdbdate).
+#include "datetime/date.h"
+
 #include <langinfo.h>
 
 #include <cstring>
 #include <mutex>
 
-#include "datetime/date.h"
 #include "tarnwick/env.h"
 
 namespace tarnwick::datetime {

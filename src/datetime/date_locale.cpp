@@ -98,8 +98,8 @@ DateStatus read_formatted_date(const char *text, const char *format, const DateS
     return date_from_mdy(tm[GL_TM_MON] + 1, tm[GL_TM_MDAY], tm[GL_TM_YEAR] + 1900, date);
 }
 
-DateStatus write_formatted_date(std::int32_t date, const char *format,
-                                const DateSettings &settings, char *out, int size) noexcept {
+DateStatus write_formatted_date(std::int32_t date, const char *format, const DateSettings &settings,
+                                char *out, int size) noexcept {
     if (write_numeric_date(date, format, out, size) >= 0) return DateStatus::kOk;
     if (out != nullptr && size > 0) out[0] = '\0';
     CivilDate c{};

@@ -163,8 +163,9 @@ std::size_t convert_mask(std::string_view mask, const DateSettings &settings, Ma
             p += len;
             continue;
         }
-        const char *format =
-            found->format != nullptr ? found->format : plain_year_format(found->four_digits, suffix);
+        const char *format = found->format != nullptr
+                                 ? found->format
+                                 : plain_year_format(found->four_digits, suffix);
         o.put(format, std::strlen(format));
         era_element = era_element || found->era;
         if (found->field != 0) {
@@ -255,8 +256,7 @@ DateStatus write_with_mask(std::int32_t date, std::string_view mask, const DateS
 }
 
 DateStatus read_with_mask(std::string_view text, std::string_view mask,
-                          const DateSettings &settings, char century,
-                          std::int32_t &date) noexcept {
+                          const DateSettings &settings, char century, std::int32_t &date) noexcept {
     MaskInfo info;
     (void)convert_mask(mask, settings, info, nullptr);
     if (!info.has_day || !info.has_month || !info.has_year || !is_permutation(info.order)) {
@@ -264,8 +264,7 @@ DateStatus read_with_mask(std::string_view text, std::string_view mask,
     }
     if (DateStatus s = check_empty_fields(text, info.order); s != DateStatus::kOk) return s;
     if (info.era_kind == 0 && settings.gregorian &&
-        read_numeric_date(text, info.order, ReadMode::kLenient, century, date) ==
-            DateStatus::kOk) {
+        read_numeric_date(text, info.order, ReadMode::kLenient, century, date) == DateStatus::kOk) {
         return DateStatus::kOk;
     }
     return scan_date(text, info.order, info.era_kind, ReadMode::kLenient, settings, century, date);

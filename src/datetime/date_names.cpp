@@ -44,7 +44,8 @@ int fetch(MessageReader read, int i, int number, char *&text) {
     int rc = read(number, short_texts[i], kShortTextSize, &length);
     text = short_texts[i];
     if (rc == kMessageCut && length >= kShortTextSize) {
-        auto *big = static_cast<char *>(std::realloc(long_texts[i], static_cast<std::size_t>(length) + 1));
+        auto *big =
+            static_cast<char *>(std::realloc(long_texts[i], static_cast<std::size_t>(length) + 1));
         if (big == nullptr) return TW_E_OUTOFMEM;
         long_texts[i] = big;
         rc = read(number, big, length + 1, &length);

@@ -2,8 +2,8 @@
 #include <atomic>
 
 #include "datetime/date.h"
-#include "glsenv/glsenv.h"
 #include "gls/locale.h"
+#include "glsenv/glsenv.h"
 #include "tarnwick/tcb.h"
 
 namespace tarnwick::datetime {

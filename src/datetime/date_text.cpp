@@ -87,7 +87,7 @@ class FieldScanner {
           text_(s.locale) {}
 
     DateStatus scan(const int order[3], ScannedDate &out) {
-        FieldValue fields[4];  // by field kind
+        FieldValue fields[4];                       // by field kind
         bool separated[3] = {false, false, false};  // a separator came before field i
         int read_count = 0;
         p_ = skip_spaces(p_, end_);
@@ -344,8 +344,12 @@ DateStatus convert_through_format(const ScannedDate &f, const DateSettings &s, c
         const char *name = names.names[f.era];
         text.add(name != nullptr ? name : "");
         text.add_number(magnitude, digits);
-        const char spec[] = {'%', 'E', 'C', '%', '0', static_cast<char>('0' + digits), '.',
-                             static_cast<char>('0' + digits), 'E', 'y', '\0'};
+        const char spec[] = {'%', 'E',
+                             'C', '%',
+                             '0', static_cast<char>('0' + digits),
+                             '.', static_cast<char>('0' + digits),
+                             'E', 'y',
+                             '\0'};
         format.add(spec);
     } else {
         if (f.year < 0) text.add("-");
@@ -362,8 +366,8 @@ const char *dhl_rdefmtdate() noexcept {
 
 }  // namespace
 
-DateStatus read_numeric_date(std::string_view text, const int order[3], ReadMode mode,
-                             char century, std::int32_t &date) noexcept {
+DateStatus read_numeric_date(std::string_view text, const int order[3], ReadMode mode, char century,
+                             std::int32_t &date) noexcept {
     if (!valid_order(order)) return DateStatus::kBadFormat;
     const char *p = text.data();
     const char *end = p + text.size();
@@ -421,9 +425,8 @@ DateStatus read_numeric_date(std::string_view text, const int order[3], ReadMode
     return date_from_mdy(value[kFieldMonth], value[kFieldDay], year, date);
 }
 
-DateStatus scan_date_fields(std::string_view text, const int order[3], int era_kind,
-                            ReadMode mode, const DateSettings &settings,
-                            ScannedDate &out) noexcept {
+DateStatus scan_date_fields(std::string_view text, const int order[3], int era_kind, ReadMode mode,
+                            const DateSettings &settings, ScannedDate &out) noexcept {
     if (!valid_order(order)) return DateStatus::kBadFormat;
     out = ScannedDate{};
     FieldScanner scanner(text, era_kind, mode, settings);

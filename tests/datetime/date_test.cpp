@@ -1,5 +1,7 @@
 // DATE values: the calendar, today, DBCENTURY and the text readers and
 // writers.
+#include "datetime/date.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,7 +12,6 @@
 #include <random>
 #include <string>
 
-#include "datetime/date.h"
 #include "support/fixture.h"
 #include "tarnwick/date.h"
 #include "tarnwick/errors.h"
@@ -145,9 +146,14 @@ TEST(DateCalendar, ZeroTripleIsNullUnlessRefused) {
 }
 
 TEST(DateCalendar, LeapYearsAndWeekdays) {
-    for (auto [year, leap] : {std::pair{1900, 0}, {2000, 1}, {2004, 1}, {2100, 0}, {1, 0},
-                              {4, 1}, {400, 1}, {1999, 0}, {0, 1}, {-4, 1}}) {
-        EXPECT_EQ(rleapyear(year), leap) << year;
+    struct Case {
+        int year, leap;
+    } cases[] = {
+        {1900, 0}, {2000, 1}, {2004, 1}, {2100, 0}, {1, 0},
+        {4, 1},    {400, 1},  {1999, 0}, {0, 1},    {-4, 1},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(rleapyear(c.year), c.leap) << c.year;
     }
     EXPECT_EQ(rdayofweek(0), 0);             // 31 December 1899, a Sunday
     EXPECT_EQ(rdayofweek(TW_DATE_NULL), 0);  // NULL
@@ -230,12 +236,23 @@ TEST(DateDbdate, OldStyleMaskOfDbdate) {
         const char *dbdate;  // null: unset
         const char *mask;    // "": refused with -1212
     } cases[] = {
-        {nullptr, "mm/dd/yyyy"},   {"MDY4/", "mm/dd/yyyy"},    {"DMY4.", "dd.mm.yyyy"},
-        {"Y4MD-", "yyyy-mm-dd"},   {"MDY40", "mmddyyyy"},      {"dmy2", "dd/mm/yy"},
-        {"MDY4,", "mm/dd/yyyy"},   {"GY2MD/", "gyy/mm/dd"},    {"EY4DM-", "eyyyy-dd-mm"},
-        {"nY2MD.", "gyy.mm.dd"},   {"MDY4/C1", "mm/dd/gyyyy"}, {"MDY4/j2 ", "mm/dd/eyyyy"},
-        {"DMY", ""},               {"MDDY4", ""},              {"MY4", ""},
-        {"MDY3", ""},              {"", ""},
+        {nullptr, "mm/dd/yyyy"},
+        {"MDY4/", "mm/dd/yyyy"},
+        {"DMY4.", "dd.mm.yyyy"},
+        {"Y4MD-", "yyyy-mm-dd"},
+        {"MDY40", "mmddyyyy"},
+        {"dmy2", "dd/mm/yy"},
+        {"MDY4,", "mm/dd/yyyy"},
+        {"GY2MD/", "gyy/mm/dd"},
+        {"EY4DM-", "eyyyy-dd-mm"},
+        {"nY2MD.", "gyy.mm.dd"},
+        {"MDY4/C1", "mm/dd/gyyyy"},
+        {"MDY4/j2 ", "mm/dd/eyyyy"},
+        {"DMY", ""},
+        {"MDDY4", ""},
+        {"MY4", ""},
+        {"MDY3", ""},
+        {"", ""},
     };
     for (const auto &c : cases) {
         EXPECT_EXIT(
@@ -272,18 +289,16 @@ int32_t ymd(int y, int m, int d) {
 }
 
 // Names as the GLS environment caches them: lower-cased.
-char *kMonths[] = {const_cast<char *>("january"),  const_cast<char *>("february"),
-                   const_cast<char *>("march"),    const_cast<char *>("april"),
-                   const_cast<char *>("may"),      const_cast<char *>("june"),
-                   const_cast<char *>("july"),     const_cast<char *>("august"),
-                   const_cast<char *>("september"), const_cast<char *>("october"),
-                   const_cast<char *>("november"), const_cast<char *>("december")};
-char *kAbbrevs[] = {const_cast<char *>("jan"), const_cast<char *>("feb"),
-                    const_cast<char *>("mar"), const_cast<char *>("apr"),
-                    const_cast<char *>("may"), const_cast<char *>("jun"),
-                    const_cast<char *>("jul"), const_cast<char *>("aug"),
-                    const_cast<char *>("sep"), const_cast<char *>("oct"),
-                    const_cast<char *>("nov"), const_cast<char *>("dec")};
+char *kMonths[] = {
+    const_cast<char *>("january"), const_cast<char *>("february"), const_cast<char *>("march"),
+    const_cast<char *>("april"),   const_cast<char *>("may"),      const_cast<char *>("june"),
+    const_cast<char *>("july"),    const_cast<char *>("august"),   const_cast<char *>("september"),
+    const_cast<char *>("october"), const_cast<char *>("november"), const_cast<char *>("december")};
+char *kAbbrevs[] = {
+    const_cast<char *>("jan"), const_cast<char *>("feb"), const_cast<char *>("mar"),
+    const_cast<char *>("apr"), const_cast<char *>("may"), const_cast<char *>("jun"),
+    const_cast<char *>("jul"), const_cast<char *>("aug"), const_cast<char *>("sep"),
+    const_cast<char *>("oct"), const_cast<char *>("nov"), const_cast<char *>("dec")};
 
 dt::DateSettings settings_for(const char *format, int a, int b, int c) {
     dt::DateSettings s;
@@ -371,7 +386,7 @@ TEST_F(DateText, StrictReadingInEveryFieldOrder) {
 TEST_F(DateText, LenientReadingTakesAnySeparatorsAndTrailingWords) {
     const ReadCase cases[] = {
         {"12/31-1999", {M, D, Y}, 0, ymd(1999, 12, 31)},
-        {"12/311999", {M, D, Y}, 0, ymd(1999, 12, 31)},  // 8 digits
+        {"12/311999", {M, D, Y}, 0, ymd(1999, 12, 31)},      // 8 digits
         {"12/31199", {M, D, Y}, TW_E_DATETEXT, kUntouched},  // uneven separators
         {"Date: 12/31/1999 (approx)", {M, D, Y}, 0, ymd(1999, 12, 31)},
         {"12/31/1999 and 5", {M, D, Y}, TW_E_DATETEXT, kUntouched},
@@ -382,7 +397,8 @@ TEST_F(DateText, LenientReadingTakesAnySeparatorsAndTrailingWords) {
     for (const auto &c : cases) {
         dt::DateSettings s = settings_for("%x", c.order[0], c.order[1], c.order[2]);
         int32_t date = kUntouched;
-        dt::DateStatus st = dt::read_numeric_date(c.text, s.order, dt::ReadMode::kLenient, 'R', date);
+        dt::DateStatus st =
+            dt::read_numeric_date(c.text, s.order, dt::ReadMode::kLenient, 'R', date);
         if (st != dt::DateStatus::kOk) {
             st = dt::scan_date(c.text, s.order, 0, dt::ReadMode::kLenient, s, 'R', date);
         }
@@ -395,7 +411,8 @@ TEST_F(DateText, BlankTextLeavesTheOutputWhenAsked) {
     dt::DateSettings s = settings_for("%x", M, D, Y);
     inst.env.set("DHL_RDEFMTDATE", "1");
     int32_t date = kUntouched;
-    EXPECT_EQ(dt::to_int(dt::scan_date("   ", s.order, 0, dt::ReadMode::kLenient, s, 'R', date)), 0);
+    EXPECT_EQ(dt::to_int(dt::scan_date("   ", s.order, 0, dt::ReadMode::kLenient, s, 'R', date)),
+              0);
     EXPECT_EQ(date, kUntouched);
 }
 
@@ -406,11 +423,11 @@ TEST_F(DateText, TwoDigitYearsFollowTheCenturyMode) {
         char mode;
         int year;
     } cases[] = {
-        {"6/5/26", 'R', 2026}, {"6/5/26", 'C', 2026}, {"6/5/26", 'P', 1926},
-        {"6/5/26", 'F', 2126}, {"6/4/26", 'P', 2026}, {"6/6/26", 'F', 2026},
-        {"1/1/80", 'C', 1980}, {"1/1/77", 'C', 1977}, {"1/1/76", 'C', 2076},
-        {"12/31/80", 'C', 1980}, {"6/5/76", 'C', 1976}, {"1/1/99", 'R', 2099}, {"1/1/99", 0, 2099},
-        {"010199", 'P', 1999}, {"1/1/1999", 'F', 1999},
+        {"6/5/26", 'R', 2026},   {"6/5/26", 'C', 2026}, {"6/5/26", 'P', 1926},
+        {"6/5/26", 'F', 2126},   {"6/4/26", 'P', 2026}, {"6/6/26", 'F', 2026},
+        {"1/1/80", 'C', 1980},   {"1/1/77", 'C', 1977}, {"1/1/76", 'C', 2076},
+        {"12/31/80", 'C', 1980}, {"6/5/76", 'C', 1976}, {"1/1/99", 'R', 2099},
+        {"1/1/99", 0, 2099},     {"010199", 'P', 1999}, {"1/1/1999", 'F', 1999},
     };
     dt::DateSettings s = settings_for("%x", M, D, Y);
     for (const auto &c : cases) {
@@ -508,15 +525,15 @@ TEST(DateLocaleCodes, EveryCodeMapsToALibraryError) {
     struct Case {
         int code, error;
     } cases[] = {
-        {3, TW_E_OUTOFMEM},      {9, TW_E_DATETEXT},      {12, TW_E_NOLOCALE},
-        {14, TW_E_NOROOM},       {15, TW_E_FMTDIRECTIVE}, {22, TW_E_FMTDIRECTIVE},
-        {23, TW_E_NOERA},        {43, TW_E_NOERA},        {24, TW_E_TIMEFIELD},
-        {25, TW_E_TIMEFIELD},    {26, TW_E_TIMEFIELD},    {28, TW_E_TIMEFIELD},
-        {29, TW_E_TIMEFIELD},    {32, TW_E_TIMEFIELD},    {27, TW_E_BADDAY},
-        {37, TW_E_BADDAY},       {30, TW_E_BADMONTH},     {40, TW_E_BADMONTH},
-        {31, TW_E_BADYEAR},      {41, TW_E_BADYEAR},      {33, TW_E_DATETEXT},
-        {38, TW_E_DATETEXT},     {39, TW_E_DATETEXT},     {42, TW_E_ERAYEAR},
-        {0, TW_E_DATETEXT},      {1, TW_E_DATETEXT},      {99, TW_E_DATETEXT},
+        {3, TW_E_OUTOFMEM},   {9, TW_E_DATETEXT},      {12, TW_E_NOLOCALE},
+        {14, TW_E_NOROOM},    {15, TW_E_FMTDIRECTIVE}, {22, TW_E_FMTDIRECTIVE},
+        {23, TW_E_NOERA},     {43, TW_E_NOERA},        {24, TW_E_TIMEFIELD},
+        {25, TW_E_TIMEFIELD}, {26, TW_E_TIMEFIELD},    {28, TW_E_TIMEFIELD},
+        {29, TW_E_TIMEFIELD}, {32, TW_E_TIMEFIELD},    {27, TW_E_BADDAY},
+        {37, TW_E_BADDAY},    {30, TW_E_BADMONTH},     {40, TW_E_BADMONTH},
+        {31, TW_E_BADYEAR},   {41, TW_E_BADYEAR},      {33, TW_E_DATETEXT},
+        {38, TW_E_DATETEXT},  {39, TW_E_DATETEXT},     {42, TW_E_ERAYEAR},
+        {0, TW_E_DATETEXT},   {1, TW_E_DATETEXT},      {99, TW_E_DATETEXT},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(dt::to_int(dt::status_from_locale_code(c.code)), c.error) << c.code;
@@ -559,11 +576,16 @@ TEST(DatePublic, DefaultSettingsReadAndWriteMonthDayYear) {
         int rc;
         int32_t date;
     } cases[] = {
-        {"12/31/1999", 0, kDec31},          {"12-31-1999", 0, kDec31},
-        {"12311999", 0, kDec31},            {"12/31 1999", 0, kDec31},
-        {"Dec 31, 1999", 0, kDec31},        {"12/311999", TW_E_DATETEXT, kNull},
-        {"", 0, kNull},                     {"   ", 0, kNull},
-        {"2/29/1900", TW_E_BADDAY, kNull},  {"12/31/1999 x", TW_E_DATETEXT, kNull},
+        {"12/31/1999", 0, kDec31},
+        {"12-31-1999", 0, kDec31},
+        {"12311999", 0, kDec31},
+        {"12/31 1999", 0, kDec31},
+        {"Dec 31, 1999", 0, kDec31},
+        {"12/311999", TW_E_DATETEXT, kNull},
+        {"", 0, kNull},
+        {"   ", 0, kNull},
+        {"2/29/1900", TW_E_BADDAY, kNull},
+        {"12/31/1999 x", TW_E_DATETEXT, kNull},
     };
     for (const auto &c : cases) {
         int32_t date = kUntouched;
@@ -687,8 +709,14 @@ TEST(DatePublic, EraYearsOfAJapaneseClient) {
         const char *text;
         int16_t year_written;
     } cases[] = {
-        {"EY2MD/", "\xE5\xB9\xB3\xE6\x88\x90" "11/12/31", 11},    // Heisei 11
-        {"EY4MD-", "\xE5\xB9\xB3\xE6\x88\x90" "0011-12-31", 11},  // four era digits
+        {"EY2MD/",
+         "\xE5\xB9\xB3\xE6\x88\x90"
+         "11/12/31",
+         11},  // Heisei 11
+        {"EY4MD-",
+         "\xE5\xB9\xB3\xE6\x88\x90"
+         "0011-12-31",
+         11},  // four era digits
     };
     for (const auto &c : cases) {
         in_child(c.dbdate, [&c] {

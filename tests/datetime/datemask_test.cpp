@@ -101,9 +101,12 @@ TEST(DateMask, PublicConversionChecksFieldsForReading) {
         int rc;
         const char *format;
     } cases[] = {
-        {"mm/dd/yyyy", 1, 0, "%m/%d/%iY"}, {"mm/dd", 0, 0, "%m/%d"},
-        {"mm/dd", 1, TW_E_DATEFMT, ""},     {"dd yyyy", 1, TW_E_DATEFMT, ""},
-        {"mmm yyyy", 1, TW_E_DATEFMT, ""},  {"ddd mmm yyyy", 1, TW_E_DATEFMT, ""},
+        {"mm/dd/yyyy", 1, 0, "%m/%d/%iY"},
+        {"mm/dd", 0, 0, "%m/%d"},
+        {"mm/dd", 1, TW_E_DATEFMT, ""},
+        {"dd yyyy", 1, TW_E_DATEFMT, ""},
+        {"mmm yyyy", 1, TW_E_DATEFMT, ""},
+        {"ddd mmm yyyy", 1, TW_E_DATEFMT, ""},
         {"", 0, 0, ""},
     };
     for (const auto &c : cases) {
@@ -278,9 +281,9 @@ TEST_F(DateMaskPublic, LocaleStyleFunctionsReportLocaleCodes) {
         const char *text, *fmt;
         int code;
     } failures[] = {
-        {"2/30/1999", nullptr, 37}, {"13/1/1999", nullptr, 40}, {"12/31", nullptr, 41},
-        {"12/31/1999 x", nullptr, 9}, {"30.02.1999", "%d.%m.%Y", 27},
-        {"31.12.1999 x", "%d.%m.%Y", 9},
+        {"2/30/1999", nullptr, 37},     {"13/1/1999", nullptr, 40},
+        {"12/31", nullptr, 41},         {"12/31/1999 x", nullptr, 9},
+        {"30.02.1999", "%d.%m.%Y", 27}, {"31.12.1999 x", "%d.%m.%Y", 9},
     };
     for (const auto &c : failures) {
         date = kUntouched;
@@ -379,8 +382,12 @@ TEST(DateSubstring, FindsWholeCharactersOnly) {
         const char *text, *sub;
         int pos;
     } cases[] = {
-        {"mm/dd/yyyy", "dd", 3}, {"mm/dd/yyyy", "yyyy", 6}, {"mm/dd/yyyy", "x", -1},
-        {"abc", "", 0},          {"", "", 0},               {"", "a", -1},
+        {"mm/dd/yyyy", "dd", 3},
+        {"mm/dd/yyyy", "yyyy", 6},
+        {"mm/dd/yyyy", "x", -1},
+        {"abc", "", 0},
+        {"", "", 0},
+        {"", "a", -1},
         {"abc", "abcd", -1},
     };
     for (const auto &c : cases) {
@@ -404,12 +411,24 @@ TEST(DateMultibyte, TrailBytesAreNeverMaskLettersOrMatches) {
     dt::DateSettings settings;
     settings.locale = loc;
     dt::MaskInfo info;
-    EXPECT_EQ(convert("\x83\x64" "d/mm/yyyy", info, settings), "\x83\x64" "d/%m/%iY");
+    EXPECT_EQ(convert("\x83\x64"
+                      "d/mm/yyyy",
+                      info, settings),
+              "\x83\x64"
+              "d/%m/%iY");
     EXPECT_FALSE(info.has_day);
     EXPECT_EQ(convert("dd\x83\x64", info, settings), "%d\x83\x64");
-    EXPECT_EQ(convert("yyyy\x83\x64" "1", info, settings), "%iY\x83\x64" "1");
+    EXPECT_EQ(convert("yyyy\x83\x64"
+                      "1",
+                      info, settings),
+              "%iY\x83\x64"
+              "1");
     EXPECT_EQ(info.era_kind, 0) << "\"d1\" inside a character is no suffix";
-    EXPECT_EQ(dt::find_substring(loc, "\x83\x64" "d", "d"), 2);
+    EXPECT_EQ(dt::find_substring(loc,
+                                 "\x83\x64"
+                                 "d",
+                                 "d"),
+              2);
     EXPECT_EQ(dt::find_substring(loc, "\x83\x64", "d"), -1);
     EXPECT_EQ(dt::find_substring(nullptr, "\x83\x64", "d"), 1) << "single bytes by default";
     gl_lc_unload(loc);

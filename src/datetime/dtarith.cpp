@@ -94,7 +94,11 @@ DtStatus extend_datetime(const decimal_t &in, const Qualifier &from, const Quali
 
 DtStatus date_of_fields(const Fields &f, const Qualifier &q, int32_t &date) noexcept {
     Fields full;
-    extend_fields(f, q, kYearToDay, full);
+    if (q.start == kUnitYear && q.end >= kUnitDay) {
+        full = f;  // year, month and day are all there
+    } else {
+        extend_fields(f, q, kYearToDay, full);
+    }
     int64_t count = 0;
     if (!day_count(full.at(kUnitYear), full.at(kUnitMonth), full.at(kUnitDay), count) ||
         full.at(kUnitDay) < 1 ||
@@ -235,7 +239,7 @@ DtStatus subtract_datetimes(const decimal_t &a, const Qualifier &aq, const decim
     Fields fb;
     unpack_fields(a, aq, fa);
     unpack_fields(b, bq, fb);
-    extend_fields(fb, bq, aq, fb);
+    if (!(bq == aq)) extend_fields(fb, bq, aq, fb);
     const bool negative = compare_fields(fa, fb, aq) < 0;
     const Fields &large = negative ? fb : fa;
     const Fields &small = negative ? fa : fb;

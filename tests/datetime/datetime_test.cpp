@@ -260,7 +260,7 @@ TEST_F(DatetimeText, EveryQualifierRoundTripsRandomValues) {
                 const int y = 1 + static_cast<int>(rng() % 9999);
                 const int m = 1 + static_cast<int>(rng() % 12);
                 const int dd = 1 + static_cast<int>(rng() % static_cast<unsigned>(Calendar::length(y, m)));
-                char full[40];
+                char full[96];
                 std::snprintf(full, sizeof full, "%04d-%02d-%02d %02u:%02u:%02u.%05u", y, m, dd,
                               static_cast<unsigned>(rng() % 24), static_cast<unsigned>(rng() % 60),
                               static_cast<unsigned>(rng() % 60), static_cast<unsigned>(rng() % 100000));

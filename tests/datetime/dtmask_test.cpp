@@ -316,7 +316,7 @@ TEST_F(DtMask, PreparedFormatsMatchTheEngine) {
         }
         char *converted = format.data();
         ASSERT_EQ(getdatetimefmt(&converted), 0) << format;
-        char text[40];
+        char text[96];
         std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d.%05d", 1 + pick(9999),
                       1 + pick(12), 1 + pick(28), pick(24), pick(60), pick(60), pick(100000));
         datetime_t d = dt(text, kYTF5);

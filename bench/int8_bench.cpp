@@ -199,8 +199,8 @@ void BM_zdx_int8cvasc(benchmark::State &state) {
     int failures = 0;
     for (auto _ : state) {
         for (std::size_t i = 0; i < kCount; ++i) {
-            failures += zdx_int8cvasc(t.text[i].data(), static_cast<int>(t.text[i].size()),
-                                      &r[i]) != 0;
+            failures +=
+                zdx_int8cvasc(t.text[i].data(), static_cast<int>(t.text[i].size()), &r[i]) != 0;
         }
         benchmark::DoNotOptimize(r.data());
         benchmark::ClobberMemory();
@@ -229,7 +229,8 @@ void BM_strtoll(benchmark::State &state) {
     const Texts &t = texts();
     std::vector<int64_t> r(kCount);
     for (auto _ : state) {
-        for (std::size_t i = 0; i < kCount; ++i) r[i] = std::strtoll(t.text[i].c_str(), nullptr, 10);
+        for (std::size_t i = 0; i < kCount; ++i)
+            r[i] = std::strtoll(t.text[i].c_str(), nullptr, 10);
         benchmark::DoNotOptimize(r.data());
         benchmark::ClobberMemory();
     }
@@ -242,7 +243,8 @@ void BM_zdx_int8tostr(benchmark::State &state) {
     std::vector<char> out(kCount * 24);
     int failures = 0;
     for (auto _ : state) {
-        for (std::size_t i = 0; i < kCount; ++i) failures += zdx_int8tostr(&ops.x[i], &out[i * 24], 21) != 0;
+        for (std::size_t i = 0; i < kCount; ++i)
+            failures += zdx_int8tostr(&ops.x[i], &out[i * 24], 21) != 0;
         benchmark::DoNotOptimize(out.data());
         benchmark::ClobberMemory();
     }

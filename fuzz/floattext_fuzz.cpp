@@ -26,8 +26,8 @@ namespace {
     std::abort();
 }
 
-constexpr const char *kFormats[] = {nullptr, "%e",   "%lf",     "%G",    "%10e",  "%'e",
-                                    "%e kg", "%d",   "%e %e",   "%%%f",  "%5.2le", "x%gy"};
+constexpr const char *kFormats[] = {nullptr, "%e", "%lf",   "%G",   "%10e",   "%'e",
+                                    "%e kg", "%d", "%e %e", "%%%f", "%5.2le", "x%gy"};
 
 bool is_null_double(double d) {
     return std::bit_cast<uint64_t>(d) == ~uint64_t{0};

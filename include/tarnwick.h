@@ -21,5 +21,9 @@
 #include "tarnwick/date.h"
 #include "tarnwick/decimal.h"
 #include "tarnwick/datetime.h"
+#include "tarnwick/value.h"
+#include "tarnwick/int8.h"
+#include "tarnwick/floattext.h"
+#include "tarnwick/money.h"
 
 #endif

@@ -153,10 +153,10 @@ std::size_t exponent_at(std::string_view text, std::size_t pos, const NumberPunc
 
 NumberPunct punct_of(const NumericConventions &conv) noexcept {
     NumberPunct p;
-    p.decimal_point = conv.decimal_point_len > 0
-                          ? std::string_view(conv.decimal_point,
-                                             static_cast<std::size_t>(conv.decimal_point_len))
-                          : std::string_view(".");
+    p.decimal_point =
+        conv.decimal_point_len > 0
+            ? std::string_view(conv.decimal_point, static_cast<std::size_t>(conv.decimal_point_len))
+            : std::string_view(".");
     p.thousands_sep = std::string_view(
         conv.thousands_sep,
         static_cast<std::size_t>(conv.thousands_sep_len > 0 ? conv.thousands_sep_len : 0));

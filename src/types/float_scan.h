@@ -46,8 +46,7 @@ enum class ScanSyntax {
 
 // Scans the number at the start of text (no white space is skipped). A value
 // too small for a double reads as a zero of its sign.
-ScanResult scan_double(std::string_view text, const NumberPunct &punct,
-                       ScanSyntax syntax) noexcept;
+ScanResult scan_double(std::string_view text, const NumberPunct &punct, ScanSyntax syntax) noexcept;
 
 // ASCII white space: blank, tab, newline, vertical tab, form feed, return.
 constexpr bool is_white(char c) noexcept {

@@ -3,6 +3,8 @@
 // std::to_chars, which writes exactly what printf's "%.*e" writes in the
 // C locale, so the text never depends on the process's own locale and its
 // length is known before anything reaches the caller's buffer.
+#include "tarnwick/floattext.h"
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -10,7 +12,6 @@
 
 #include "tarnwick/decimal.h"
 #include "tarnwick/errors.h"
-#include "tarnwick/floattext.h"
 #include "tarnwick/gls_fmt.h"
 #include "tarnwick/tcb.h"
 #include "tarnwick/value.h"
@@ -42,8 +43,8 @@ bool shown_through_decimal(double value) noexcept {
 
 // "%.<precision>e" of a finite value into buf; its length.
 std::size_t scientific(double value, int precision, char *buf, std::size_t size) noexcept {
-    const auto r = std::to_chars(buf, buf + size - 1, value, std::chars_format::scientific,
-                                 precision);
+    const auto r =
+        std::to_chars(buf, buf + size - 1, value, std::chars_format::scientific, precision);
     *r.ptr = '\0';
     return static_cast<std::size_t>(r.ptr - buf);
 }
@@ -55,8 +56,7 @@ void fill_stars(char *out, std::size_t n) noexcept {
 
 // Fixed notation through DECIMAL into n positions of out, then a NUL after
 // the text without its trailing blanks; 0 or the conversion's error.
-int decimal_text(double value, bool single, int places, char *out, int n,
-                 bool display) noexcept {
+int decimal_text(double value, bool single, int places, char *out, int n, bool display) noexcept {
     decimal_t d;
     const int rc = single ? deccvflt(value, &d) : deccvdbl(value, &d);
     if (rc != 0) return rc;
@@ -232,8 +232,8 @@ TARNWICK_API int zdx_gl_format_double(char *out, int size, double value, const c
         std::strcpy(work, std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF"));
     } else {
         // "%G": six significant digits, upper-case exponent.
-        const auto r = std::to_chars(work, work + sizeof work - 1, value,
-                                     std::chars_format::general, 6);
+        const auto r =
+            std::to_chars(work, work + sizeof work - 1, value, std::chars_format::general, 6);
         *r.ptr = '\0';
         for (char *p = work; p < r.ptr; ++p) {
             if (*p == 'e') *p = 'E';

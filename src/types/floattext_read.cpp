@@ -64,8 +64,7 @@ bool starts_with(std::string_view text, std::size_t pos, std::string_view s) noe
 
 // A sign at pos: the locale's negative or positive sign, '-' or '+'; its
 // length (0: none).
-std::size_t sign_length(std::string_view text, std::size_t pos,
-                        const NumberPunct &punct) noexcept {
+std::size_t sign_length(std::string_view text, std::size_t pos, const NumberPunct &punct) noexcept {
     if (pos >= text.size()) return 0;
     if (starts_with(text, pos, punct.negative_sign)) return punct.negative_sign.size();
     if (starts_with(text, pos, punct.positive_sign)) return punct.positive_sign.size();

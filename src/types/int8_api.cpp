@@ -1,13 +1,12 @@
 // The C functions of tarnwick/int8.h. Record pointers are trusted to be
 // valid; a null text reads as empty text.
-#include "tarnwick/int8.h"
-
 #include <bit>
 #include <cmath>
 #include <cstring>
 
 #include "tarnwick/decimal.h"
 #include "tarnwick/errors.h"
+#include "tarnwick/int8.h"
 #include "types/float_scan.h"
 #include "types/int8.h"
 

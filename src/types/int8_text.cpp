@@ -111,8 +111,8 @@ int read_text(const char *text, int len, int8val_t &out) noexcept {
         negative = t[pos] == '-';
         ++pos;
     }
-    if (pos == t.size() || (kDigitValues.v[static_cast<unsigned char>(t[pos])] > 9 &&
-                            t[pos] != point[0])) {
+    if (pos == t.size() ||
+        (kDigitValues.v[static_cast<unsigned char>(t[pos])] > 9 && t[pos] != point[0])) {
         return TW_E_NOTNUMBER;
     }
 
@@ -131,7 +131,8 @@ int read_text(const char *text, int len, int8val_t &out) noexcept {
         }
     }
 
-    const bool hex = t[pos] == '0' && pos + 1 < t.size() && (t[pos + 1] == 'x' || t[pos + 1] == 'X');
+    const bool hex =
+        t[pos] == '0' && pos + 1 < t.size() && (t[pos + 1] == 'x' || t[pos + 1] == 'X');
     std::string_view number = t.substr(hex ? pos + 2 : pos);
     std::int64_t exponent = 0;
     if (!hex) {
@@ -141,8 +142,8 @@ int read_text(const char *text, int len, int8val_t &out) noexcept {
             // An exponent without digits is not a number (rather than the
             // NULL long the integer reader makes of blank text).
             bool is_null = false;
-            if (read_integer(number.substr(e + 1), INT32_MAX, TW_E_NOTNUMBER, exponent,
-                             is_null) != 0 ||
+            if (read_integer(number.substr(e + 1), INT32_MAX, TW_E_NOTNUMBER, exponent, is_null) !=
+                    0 ||
                 is_null) {
                 return TW_E_NOTNUMBER;
             }
@@ -160,8 +161,8 @@ int read_text(const char *text, int len, int8val_t &out) noexcept {
     // "0x" must be followed by digits; a lone decimal point reads as zero.
     if (hex && number.empty()) return TW_E_NOTNUMBER;
     std::uint64_t value = 0;
-    int rc = hex ? accumulate<16>(number, separator, value)
-                 : accumulate<10>(number, separator, value);
+    int rc =
+        hex ? accumulate<16>(number, separator, value) : accumulate<10>(number, separator, value);
     if (rc != 0) return rc;
     if (hex) {
         // The 64 bits are two's complement; the sign read above does not apply.

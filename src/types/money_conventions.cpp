@@ -1,8 +1,5 @@
-// The conventions in force. Until the environment layer fills the record
-// from DBMONEY and the client locale, text is read and written with the
-// conventions of the default client locale en_US under its default DBMONEY
-// "$.": decimal point ".", thousands separator ",", grouping 3, signs "+"
-// and "-", front symbol "$".
+// The conventions in force: those of the current GLS environment, from
+// DBMONEY or the client locale (the built-in ones when it cannot be set up).
 #include "types/money_conventions.h"
 
 #include "gls/mb.h"
@@ -13,40 +10,18 @@
 namespace tarnwick::types {
 namespace {
 
-constexpr NumericConventions make_builtin() noexcept {
-    NumericConventions c{};
-    c.decimal_point[0] = '.';
-    c.decimal_point_len = 1;
-    c.decimal_point_width = 1;
-    c.thousands_sep[0] = ',';
-    c.thousands_sep_len = 1;
-    c.grouping[0] = 3;
-    c.mon_decimal_point[0] = '.';
-    c.mon_decimal_point_len = 1;
-    c.mon_decimal_point_width = 1;
-    c.mon_thousands_sep[0] = ',';
-    c.mon_thousands_sep_len = 1;
-    c.mon_grouping[0] = 3;
-    c.positive_sign[0] = '+';
-    c.positive_sign_len = 1;
-    c.negative_sign[0] = '-';
-    c.negative_sign_len = 1;
-    c.decimal_point_copy[0] = '.';
-    c.decimal_point_copy_len = 1;
-    return c;
-}
-
-constexpr NumericConventions kBuiltin = make_builtin();
-constinit glsenv::MoneySettings builtin_symbols = {"$", "", nullptr, glsenv::kMoneyFromDbmoney};
-
 std::string_view view(const char *text, int len) noexcept {
     return {text, static_cast<std::size_t>(len > 0 ? len : 0)};
 }
 
 }  // namespace
 
+const NumericConventions &number_conventions() noexcept {
+    return glsenv::conventions();
+}
+
 const glsenv::MoneySettings &money_symbols() noexcept {
-    return builtin_symbols;
+    return glsenv::money_settings();
 }
 
 std::string_view decimal_point_of(const NumericConventions &conv) noexcept {
@@ -57,9 +32,8 @@ std::string_view thousands_sep_of(const NumericConventions &conv) noexcept {
     return view(conv.thousands_sep, conv.thousands_sep_len);
 }
 std::string_view mon_decimal_point_of(const NumericConventions &conv) noexcept {
-    return conv.mon_decimal_point_len > 0
-               ? view(conv.mon_decimal_point, conv.mon_decimal_point_len)
-               : decimal_point_of(conv);
+    return conv.mon_decimal_point_len > 0 ? view(conv.mon_decimal_point, conv.mon_decimal_point_len)
+                                          : decimal_point_of(conv);
 }
 std::string_view mon_thousands_sep_of(const NumericConventions &conv) noexcept {
     return view(conv.mon_thousands_sep, conv.mon_thousands_sep_len);
@@ -70,12 +44,9 @@ std::size_t char_length(const char *p, std::size_t remaining) noexcept {
     if (static_cast<unsigned char>(*p) < 0x80) return 1;
     const gl_locale &loc = gls::mb::locale_of(zdx_get_gl_locale_thread());
     gl_wchar_t wc = 0;
-    const int n = gls::mb::read_char(loc, reinterpret_cast<const unsigned char *>(p), remaining, wc);
+    const int n =
+        gls::mb::read_char(loc, reinterpret_cast<const unsigned char *>(p), remaining, wc);
     return n > 0 ? static_cast<std::size_t>(n) : 1;
-}
-
-const NumericConventions &number_conventions() noexcept {
-    return kBuiltin;
 }
 
 int ready_client_locale() noexcept {

@@ -23,18 +23,17 @@ bool char_is(const char *p, std::size_t n, std::string_view s) noexcept {
 
 }  // namespace
 
-int swap_decimal_point(const char *text, std::string_view from, std::string_view to,
-                       std::string_view drop, char *out, std::size_t size) noexcept {
+int swap_decimal_point(std::string_view text, std::string_view from, std::string_view to,
+                       std::string_view drop, char *out, std::size_t size, char stop) noexcept {
     if (size == 0) return TW_E_NOROOM;
-    const std::size_t length = std::strlen(text);
     std::size_t in = 0;
     std::size_t used = 0;
-    while (in < length) {
-        const std::size_t n = char_length(text + in, length - in);
-        std::string_view piece(text + in, n);
-        if (char_is(text + in, n, from)) {
+    while (in < text.size() && text[in] != '\0' && (stop == '\0' || text[in] != stop)) {
+        const std::size_t n = char_length(text.data() + in, text.size() - in);
+        std::string_view piece = text.substr(in, n);
+        if (char_is(piece.data(), n, from)) {
             piece = to;
-        } else if (char_is(text + in, n, drop)) {
+        } else if (char_is(piece.data(), n, drop)) {
             piece = {};
         }
         if (used + piece.size() >= size) {

@@ -1,6 +1,8 @@
 // The text readers of value conversion: integers (rstoi, rstol), doubles
 // (rstod through the floating-point text reader, rstod_pload for plain
 // text) and the blank test. None of them writes its output on failure.
+#include "types/readers.h"
+
 #include <cstdint>
 #include <cstring>
 #include <string_view>
@@ -10,7 +12,6 @@
 #include "types/float_scan.h"
 #include "types/floattext.h"
 #include "types/money_conventions.h"
-#include "types/readers.h"
 
 namespace tarnwick::types {
 namespace {
@@ -101,8 +102,7 @@ TARNWICK_API int rstod_pload(const char *text, double *out) noexcept {
         return 0;
     }
     const types::NumberPunct punct = types::punct_of(types::number_conventions());
-    const types::ScanResult r =
-        types::scan_double(t.substr(pos), punct, types::ScanSyntax::kPlain);
+    const types::ScanResult r = types::scan_double(t.substr(pos), punct, types::ScanSyntax::kPlain);
     if (r.status != types::ScanStatus::kOk) return TW_E_NOTNUMBER;
     if (types::skip_white(t, pos + r.end) != t.size()) return TW_E_NOTNUMBER;
     *out = r.value;

@@ -13,6 +13,7 @@
 
 #include "support/fixture.h"
 #include "tarnwick/errors.h"
+#include "tarnwick/gls_conv.h"
 #include "tarnwick/tcb.h"
 #include "tarnwick/value.h"
 #include "types/floattext.h"
@@ -110,7 +111,7 @@ TEST_F(FloatTextTest, GnftoascFitsTheExponentFormToTheBuffer) {
 // Every size from 1 to 40 for values in and out of the DECIMAL range: the
 // text stays inside the buffer and is terminated.
 TEST_F(FloatTextTest, BothWritersStayWithinEverySize) {
-    const double values[] = {0.0,     -0.0,    1.0,      -1234.5678, 1e-130, 9.87654321e123,
+    const double values[] = {0.0,    -0.0,    1.0,     -1234.5678, 1e-130,  9.87654321e123,
                              1e-131, -1e-300, 1.5e300, -1.797e308, 4.9e-324};
     auto as_float = [](double v, char *out, int size) { return _gnftoasc(v, out, size, 0); };
     auto as_double = [](double v, char *out, int size) { return _gnftoasc(v, out, size, 1); };
@@ -133,11 +134,24 @@ TEST(FloatFormat, ChkDoubleFmtWantsExactlyOneFloatingConversion) {
         const char *fmt;
         int rc;
     } cases[] = {
-        {"%.2f", 0},   {"%5.2le %%", 0}, {"%e", 0},        {"%G", 0},
-        {"%lf", 0},    {"%'+ #-10.3g", 0}, {"value: %E units", 0}, {"%% %f", 0},
-        {"%d", -1},    {"%e %e", -1},    {"%f%d", -1},     {"", -1},
-        {"%%", -1},    {"%", -1},        {"%5", -1},       {"%Lf", -1},
-        {"abc", -1},   {"%s", -1},
+        {"%.2f", 0},
+        {"%5.2le %%", 0},
+        {"%e", 0},
+        {"%G", 0},
+        {"%lf", 0},
+        {"%'+ #-10.3g", 0},
+        {"value: %E units", 0},
+        {"%% %f", 0},
+        {"%d", -1},
+        {"%e %e", -1},
+        {"%f%d", -1},
+        {"", -1},
+        {"%%", -1},
+        {"%", -1},
+        {"%5", -1},
+        {"%Lf", -1},
+        {"abc", -1},
+        {"%s", -1},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(chk_double_fmt(c.fmt), c.rc) << '"' << c.fmt << '"';
@@ -224,6 +238,51 @@ TEST_F(FloatTextTest, ConvertDoubleReadsTextWithAndWithoutFormat) {
     }
 }
 
+TEST_F(FloatTextTest, ConvertDoubleLeavesItsCodeInTheLocale) {
+    double out = 0.0;
+    EXPECT_EQ(zdx_gl_convert_double(&out, "1", "%d"), TW_E_NOTNUMBER);
+    EXPECT_EQ(gl_errno(zdx_get_gl_locale_thread()), 22);
+    EXPECT_EQ(zdx_gl_convert_double(&out, "abc", nullptr), TW_E_NOTNUMBER);
+    EXPECT_EQ(gl_errno(zdx_get_gl_locale_thread()), 9);
+}
+
+// A German client writes and reads "," as the decimal point.
+TEST(FloatTextGerman, WritesAndReadsTheComma) {
+    TARNWICK_REQUIRE_BUILT_DATA();
+    tarnwick::test::BuiltInstall install;
+    install.env.set("CLIENT_LOCALE", "de_DE.819");
+    char out[32];
+    ASSERT_EQ(zdx_gl_format_double(out, sizeof out, 1234.5, nullptr), 0);
+    EXPECT_STREQ(out, "1234,5");
+    ASSERT_EQ(zdx_gl_format_double(out, sizeof out, 1234.5, "%.2f"), 0);
+    EXPECT_STREQ(out, "1234,50");
+    ASSERT_NE(_gftoasc(1234.5, out, sizeof out), nullptr);
+    EXPECT_STREQ(out, "1234,5");
+    ASSERT_NE(_gnftoasc(1e200, out, 12, 1), nullptr);
+    EXPECT_STREQ(out, "1,0000e+200");
+    double d = 0.0;
+    ASSERT_EQ(zdx_gl_convert_double(&d, "1.234,5", nullptr), 0);
+    EXPECT_EQ(d, 1234.5);
+    ASSERT_EQ(zdx_gl_convert_double(&d, " 2,5", "%10e"), 0);  // the locale number reader
+    EXPECT_EQ(d, 2.5);
+}
+
+// DBMONEY "DM," in the English client: the locale writes ".", the text in
+// force has ",".
+TEST(FloatTextDbmoney, SwapsTheLocalesPointForTheOneInForce) {
+    TARNWICK_REQUIRE_BUILT_DATA();
+    tarnwick::test::BuiltInstall install;
+    install.env.set("DBMONEY", "DM,");
+    char out[32];
+    ASSERT_EQ(zdx_gl_format_double(out, sizeof out, 1234.5, "%.1f"), 0);
+    EXPECT_STREQ(out, "1234,5");
+    ASSERT_EQ(zdx_gl_format_double(out, sizeof out, 1234.5, nullptr), 0);
+    EXPECT_STREQ(out, "1234,5");
+    double d = 0.0;
+    ASSERT_EQ(zdx_gl_convert_double(&d, "1234,5", "%8e"), 0);
+    EXPECT_EQ(d, 1234.5);
+}
+
 // ---- FLOAT display ----------------------------------------------------------------
 
 struct DisplayCase {
@@ -238,8 +297,8 @@ struct DisplayCase {
 TEST_F(FloatTextTest, DisplayTextOfFloatAndSmallfloat) {
     const DisplayCase cases[] = {
         {1234.5, false, 20, 2, 0, "1234.50"},
-        {-0.5, false, 20, 3, 0, "-0.5"},  // below 1 the fraction ends at its last digit
-        {0.0, false, 20, 2, 0, "0.0"},  // an all-zero fraction keeps one digit
+        {-0.5, false, 20, 3, 0, "-0.5"},           // below 1 the fraction ends at its last digit
+        {0.0, false, 20, 2, 0, "0.0"},             // an all-zero fraction keeps one digit
         {1e200, false, 12, 16, 0, "1.0000e+200"},  // exponent form with 4 places
         {-1e200, false, 12, 16, 0, "-1.000e+200"},
         {1e200, false, 0, 3, 0, "1.000e+200"},

@@ -65,12 +65,24 @@ i128 random_operand(std::mt19937_64 &rng) {
     const int shape = static_cast<int>(rng() % 6);
     uint64_t m;
     switch (shape) {
-        case 0: m = bits % 1000; break;
-        case 1: m = (uint64_t{1} << 31) + (bits % 5) - 2; break;
-        case 2: m = (uint64_t{1} << 32) + (bits % 5) - 2; break;
-        case 3: m = static_cast<uint64_t>(kMax) - (bits % 4); break;
-        case 4: m = (bits >> (rng() % 64)) & static_cast<uint64_t>(kMax); break;
-        default: m = static_cast<uint64_t>(std::sqrt(static_cast<double>(kMax))) + bits % 3; break;
+        case 0:
+            m = bits % 1000;
+            break;
+        case 1:
+            m = (uint64_t{1} << 31) + (bits % 5) - 2;
+            break;
+        case 2:
+            m = (uint64_t{1} << 32) + (bits % 5) - 2;
+            break;
+        case 3:
+            m = static_cast<uint64_t>(kMax) - (bits % 4);
+            break;
+        case 4:
+            m = (bits >> (rng() % 64)) & static_cast<uint64_t>(kMax);
+            break;
+        default:
+            m = static_cast<uint64_t>(std::sqrt(static_cast<double>(kMax))) + bits % 3;
+            break;
     }
     return (bits & 1) != 0 ? -static_cast<i128>(m) : static_cast<i128>(m);
 }
@@ -325,7 +337,9 @@ TEST_F(Int8TextTest, ReadsDecimalAndHexadecimalText) {
         {"1 2", TW_E_NOTNUMBER, 0},
         {"a12", TW_E_NOTNUMBER, 0},
         {"12\xC3\xA9", TW_E_NOTNUMBER, 0},
-        {"\xC3\xA9" "12", TW_E_NOTNUMBER, 0},
+        {"\xC3\xA9"
+         "12",
+         TW_E_NOTNUMBER, 0},
     };
     for (const auto &c : cases) {
         int8val_t out = make(31);
@@ -354,7 +368,9 @@ TEST_F(Int8TextTest, ReadsOnlyTheGivenBytesAndNeverWritesThem) {
     ASSERT_EQ(zdx_int8cvasc(exact.data(), static_cast<int>(exact.size()), &out), 0);
     expect_value(out, kMax, "unterminated");
 
-    const char embedded[] = "12\0" "34";
+    const char embedded[] =
+        "12\0"
+        "34";
     ASSERT_EQ(zdx_int8cvasc(embedded, 5, &out), 0);
     expect_value(out, 12, "a NUL ends the text");
 
@@ -366,6 +382,25 @@ TEST_F(Int8TextTest, ReadsOnlyTheGivenBytesAndNeverWritesThem) {
     out = make(5);
     ASSERT_EQ(zdx_int8cvasc(nullptr, 4, &out), 0);
     EXPECT_EQ(out.sign, 0);
+}
+
+// A German client: "," is the decimal point and "." separates groups.
+TEST(Int8GermanText, ReadsTheLocalesSeparators) {
+    TARNWICK_REQUIRE_BUILT_DATA();
+    tarnwick::test::BuiltInstall install;
+    install.env.set("CLIENT_LOCALE", "de_DE.819");
+    const ReadCase cases[] = {
+        {"1.234,5", 0, 1234},
+        {"-1.234.567,99", 0, -1234567},
+        {"12,5e1", 0, 120},
+        {"1,234", 0, 1},
+    };
+    for (const auto &c : cases) {
+        int8val_t out;
+        EXPECT_EQ(zdx_int8cvasc(c.text.data(), static_cast<int>(c.text.size()), &out), c.rc)
+            << c.text;
+        expect_value(out, c.value, c.text);
+    }
 }
 
 struct WriteCase {
@@ -402,8 +437,8 @@ TEST_F(Int8TextTest, WritesTextIntoTheField) {
     };
     for (const auto &c : cases) {
         const int8val_t v = c.null ? const_int8null : make(c.value);
-        const std::string what = show(c.value) + " base " + std::to_string(c.base) + " len " +
-                                 std::to_string(c.len);
+        const std::string what =
+            show(c.value) + " base " + std::to_string(c.base) + " len " + std::to_string(c.len);
         // int8tostr: the text and its NUL within len + 1 bytes.
         std::string buf(40, '#');
         EXPECT_EQ(int8tostr(&v, buf.data(), c.len, c.base), c.rc) << what;
@@ -617,18 +652,18 @@ TEST(Int8Convert, DecimalIntegerPart) {
         i128 value;
     };
     const Case cases[] = {
-        {dec(1, -64, {}), 0, 0},                      // zero
-        {dec(1, 1, {12}), 0, 12},                     // 12
-        {dec(1, 2, {12, 34, 50}), 0, 1234},           // 1234.5
-        {dec(0, 2, {12, 34, 50}), 0, -1234},          // -1234.5
-        {dec(0, 0, {50}), 0, 0},                      // -0.5: a positive zero
-        {dec(1, 3, {1}), 0, 10000},                   // 1 0000
+        {dec(1, -64, {}), 0, 0},              // zero
+        {dec(1, 1, {12}), 0, 12},             // 12
+        {dec(1, 2, {12, 34, 50}), 0, 1234},   // 1234.5
+        {dec(0, 2, {12, 34, 50}), 0, -1234},  // -1234.5
+        {dec(0, 0, {50}), 0, 0},              // -0.5: a positive zero
+        {dec(1, 3, {1}), 0, 10000},           // 1 0000
         {dec(1, 10, {9, 22, 33, 72, 3, 68, 54, 77, 58, 7}), 0, kMax},
         {dec(0, 10, {9, 22, 33, 72, 3, 68, 54, 77, 58, 7, 99}), 0, -kMax},
         {dec(1, 10, {9, 22, 33, 72, 3, 68, 54, 77, 58, 8}), TW_E_INT8_OVERFLOW, 0},
-        {dec(1, 11, {1}), TW_E_INT8_OVERFLOW, 0},     // 10^20
+        {dec(1, 11, {1}), TW_E_INT8_OVERFLOW, 0},  // 10^20
         {dec(1, 62, {99}), TW_E_INT8_OVERFLOW, 0},
-        {dec(1, 1, {100}), TW_E_NOTNUMBER, 0},        // not a base-100 digit
+        {dec(1, 1, {100}), TW_E_NOTNUMBER, 0},  // not a base-100 digit
     };
     for (const auto &c : cases) {
         int8val_t v = make(3);

@@ -192,17 +192,57 @@ TEST_F(RstodTest, RoundTripsRandomDoubles) {
     }
 }
 
+// Settings whose decimal point is ",": a German client, and DBMONEY "DM,"
+// in the default English one. Each runs as its own test case (and process),
+// since the conventions are settled once per environment.
+struct CommaSetting {
+    const char *name;
+    const char *client_locale;
+    const char *dbmoney;
+};
+
+void PrintTo(const CommaSetting &s, std::ostream *os) {
+    *os << s.name;
+}
+
+class CommaPointTest : public ::testing::TestWithParam<CommaSetting> {
+  protected:
+    void SetUp() override {
+        TARNWICK_REQUIRE_BUILT_DATA();
+        if (GetParam().client_locale != nullptr) {
+            install.env.set("CLIENT_LOCALE", GetParam().client_locale);
+        }
+        if (GetParam().dbmoney != nullptr) install.env.set("DBMONEY", GetParam().dbmoney);
+    }
+    tarnwick::test::BuiltInstall install;
+};
+
+TEST_P(CommaPointTest, RstodReadsTheCommaAndDotGroups) {
+    const DoubleCase cases[] = {
+        {"1.234,5", 0, 1234.5},     {"1234,5", 0, 1234.5},        {"-0,25e2", 0, -25.0},
+        {"1.5", TW_E_NOTNUMBER, 0}, {"1,2,3", TW_E_NOTNUMBER, 0},
+    };
+    for (const auto &c : cases) {
+        double out = 42.0;
+        EXPECT_EQ(rstod(c.text.c_str(), &out), c.rc) << '"' << c.text << '"';
+        EXPECT_EQ(out, c.rc == 0 ? c.value : 42.0) << '"' << c.text << '"';
+    }
+    double out = 0.0;
+    ASSERT_EQ(rstod_pload("1234,5", &out), 0);
+    EXPECT_EQ(out, 1234.5);
+    EXPECT_EQ(rstod_pload("1.234,5", &out), TW_E_NOTNUMBER);
+}
+
+INSTANTIATE_TEST_SUITE_P(Readers, CommaPointTest,
+                         ::testing::Values(CommaSetting{"German", "de_DE.819", nullptr},
+                                           CommaSetting{"Dbmoney", nullptr, "DM,"}),
+                         [](const auto &param_info) { return std::string(param_info.param.name); });
+
 TEST_F(RstodTest, PloadReadsPlainNumbersOnly) {
     const DoubleCase cases[] = {
-        {"12.5", 0, 12.5},
-        {"  -3. ", 0, -3.0},
-        {".25", 0, 0.25},
-        {"+4\n", 0, 4.0},
-        {"1e5", TW_E_NOTNUMBER, 0},
-        {"1,234", TW_E_NOTNUMBER, 0},
-        {".", TW_E_NOTNUMBER, 0},
-        {"abc", TW_E_NOTNUMBER, 0},
-        {"1 2", TW_E_NOTNUMBER, 0},
+        {"12.5", 0, 12.5},        {"  -3. ", 0, -3.0},        {".25", 0, 0.25},
+        {"+4\n", 0, 4.0},         {"1e5", TW_E_NOTNUMBER, 0}, {"1,234", TW_E_NOTNUMBER, 0},
+        {".", TW_E_NOTNUMBER, 0}, {"abc", TW_E_NOTNUMBER, 0}, {"1 2", TW_E_NOTNUMBER, 0},
     };
     for (const auto &c : cases) {
         double out = 42.0;

@@ -16,6 +16,8 @@
 #include "tarnwick/gls_conv.h"
 #include "tarnwick/gls_locale.h"
 #include "tarnwick/tcb.h"
+#include "types/decimal.h"
+#include "glsenv/conventions.h"
 
 namespace {
 
@@ -229,6 +231,64 @@ TEST(DecimalLocale, AClientLocaleThatCannotLoadIsReported) {
     EXPECT_EQ(d.ndigits, 0);
     char field_text[4] = {'#', '#', '#', '#'};
     EXPECT_EQ(dectoasc(&d, field_text, 4, -1), rc);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DecimalLocale, FrenchClientGroupsWithANarrowNoBreakSpace) {
+    tarnwick::test::BuiltInstall inst;
+    TARNWICK_REQUIRE_BUILT_DATA();
+    inst.env.set("CLIENT_LOCALE", "fr_FR.utf8");
+    const std::string nnbsp = "\xE2\x80\xAF";  // three bytes
+    decimal_t d{};
+    const std::string grouped = "1" + nnbsp + "234" + nnbsp + "567,25";
+    ASSERT_EQ(deccvasc(grouped.data(), static_cast<int>(grouped.size()), &d), 0);
+    decimal_t want{};
+    ASSERT_EQ(deccvdbl(1234567.25, &want), 0);
+    EXPECT_EQ(deccmp(&d, &want), 0);
+    const std::string misplaced = "12" + nnbsp + "34";
+    EXPECT_EQ(deccvasc(misplaced.data(), static_cast<int>(misplaced.size()), &d), TW_E_NOTNUMBER);
+    char out[12];
+    ASSERT_EQ(deccvasc("-1234,5", 7, &d), 0);
+    ASSERT_EQ(dectoasc(&d, out, sizeof out, 2), 0);
+    EXPECT_EQ(std::string(out, sizeof out), "-1234,50    ");
+}
+
+// A blank thousands separator, which no shipped locale has: through the
+// internal reader with conventions of its own.
+TEST(DecimalLocale, BlankSeparatorAllowsTrailingBlanks) {
+    NumericConventions conv{};
+    std::strcpy(conv.decimal_point, ",");
+    conv.decimal_point_len = 1;
+    std::strcpy(conv.thousands_sep, " ");
+    conv.thousands_sep_len = 1;
+    conv.grouping[0] = 3;
+    std::strcpy(conv.negative_sign, "-");
+    conv.negative_sign_len = 1;
+    std::strcpy(conv.positive_sign, "+");
+    conv.positive_sign_len = 1;
+    struct Case {
+        const char *text;
+        int rc;
+        double value;
+    };
+    const Case cases[] = {
+        {"1 234", 0, 1234},         {"1 234   ", 0, 1234},       {"1234 ", 0, 1234},
+        {"1 234 567,5  ", 0, 1234567.5}, {"1,234 567", 0, 1.234567}, {"12 34", TW_E_NOTNUMBER, 0},
+        {"1 234 \n", 0, 1234},      {"1 2", 0, 12},  // groups are checked from the right only
+    };
+    for (const Case &c : cases) {
+        decimal_t d{};
+        const auto st = tarnwick::types::decimal_from_text(c.text, conv, d);
+        EXPECT_EQ(static_cast<int>(st), c.rc) << c.text;
+        decimal_t want{};
+        ASSERT_EQ(deccvdbl(c.value, &want), 0);
+        EXPECT_EQ(deccmp(&d, &want), 0) << c.text;
+    }
+    EXPECT_TRUE(tarnwick::types::thousands_separators_valid("1 234  ", conv));
+    EXPECT_FALSE(tarnwick::types::thousands_separators_valid("1234 ", conv));
 }
 
 }  // namespace

@@ -36,16 +36,6 @@ inline DecView view_of(const decimal_t &d) noexcept {
     return v;
 }
 
-// Magnitude order of two valid views: -1, 0, 1.
-inline int compare_magnitudes(const DecView &a, const DecView &b) noexcept {
-    if (a.count == 0 || b.count == 0) return (a.count != 0) - (b.count != 0);
-    if (a.exponent != b.exponent) return a.exponent > b.exponent ? 1 : -1;
-    const int common = std::min(a.count, b.count);
-    const int c = std::memcmp(a.digits, b.digits, static_cast<std::size_t>(common));
-    if (c != 0) return c > 0 ? 1 : -1;
-    return (a.count > b.count) - (a.count < b.count);
-}
-
 // The record form of an unusable operand's result.
 inline DecStatus not_a_number(decimal_t &out) noexcept {
     set_decimal_zero(out);

@@ -58,10 +58,12 @@ DecStatus decimal_from_int64(int64_t value, decimal_t &out) noexcept {
 
 int compare_decimals(const decimal_t &x, const decimal_t &y) noexcept {
     if (decimal_is_null(x) || decimal_is_null(y)) return -2;
-    const DecView a = view_of(x);
-    const DecView b = view_of(y);
+    detail::DigitWords a;
+    detail::DigitWords b;
+    (void)detail::read_digit_words(x, a);  // digits above 99 compare as bytes
+    (void)detail::read_digit_words(y, b);
     if (a.negative != b.negative) return a.negative ? -1 : 1;
-    const int c = detail::compare_magnitudes(a, b);
+    const int c = detail::compare_words(a, b);
     return a.negative ? -c : c;
 }
 

@@ -15,9 +15,6 @@
 
 namespace tarnwick::types {
 
-using detail::DecView;
-using detail::view_of;
-
 namespace {
 
 bool is_digit(char c) noexcept {

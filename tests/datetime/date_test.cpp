@@ -734,6 +734,19 @@ TEST(DatePublic, EraYearsOfAJapaneseClient) {
             int16_t mdy[3] = {0, 0, 0};
             problems += expect_int("rgetglsdate", rgetglsdate(kDec31, mdy), 0);
             problems += expect_int("era year", mdy[2], c.year_written);
+            // Masks: yyyy with J2 writes the era name and a four-digit era
+            // year; an era element reads one.
+            problems += expect_int("rfmtdate", rfmtdate(kDec31, "yyyyJ2", out), 0);
+            problems += expect_text("J2", out,
+                                    "\xE5\xB9\xB3\xE6\x88\x90"
+                                    "0011");
+            date = 0;
+            problems += expect_int("rdefmtdate",
+                                   rdefmtdate(&date, "eyy/mm/dd",
+                                              "\xE5\xB9\xB3\xE6\x88\x90"
+                                              "11/12/31"),
+                                   0);
+            problems += expect_int("era mask", date, kDec31);
             return problems;
         });
     }

@@ -201,6 +201,11 @@ TEST(DecimalLocale, GermanClientReadsAndWritesCommaDecimals) {
     EXPECT_STREQ(out, "1234,5");
     EXPECT_EQ(zdx_gl_format_number(out, sizeof out, &d, "%'d"), 0);
     EXPECT_STREQ(out, "1.234");
+    EXPECT_EQ(zdx_gl_format_number(out, sizeof out, &d, "%.2f"), 0);
+    EXPECT_STREQ(out, "1234,50");
+    double v = 0.0;
+    EXPECT_EQ(dectodbl(&d, &v), 0);  // through the locale's number text
+    EXPECT_EQ(v, 1234.5);
     decimal_t back{};
     EXPECT_EQ(zdx_gl_convert_number(&back, "1234,5", nullptr), 0);
     EXPECT_EQ(deccmp(&back, &d), 0);

@@ -43,31 +43,31 @@ struct Fields {
 struct NumberField {
     char letter;
     int digits;
-    int lo, hi;
+    int lo, hi;  // hi -1: the locale's number of months
     int none, range;
     int Fields::*value;
     bool Fields::*has;
     int base;
+    int wraps;  // a value stored as 0 (%u's 7, Sunday), or 0
+
+    int store(int v) const noexcept { return v == wraps ? 0 : v - base; }
 };
 constexpr NumberField kNumberFields[] = {
-    {'C', 2, 0, 99, kNoYear, kYear, &Fields::century, &Fields::has_century, 0},
-    {'g', 2, 0, 99, kNoYear, kYear, &Fields::century, &Fields::has_century, 0},
-    {'y', 2, 0, 99, kNoYear, kRange, &Fields::year2, &Fields::has_year2, 0},
-    {'Y', 4, 0, 9999, kNoYear, kRange, &Fields::year, &Fields::has_year, 0},
-    {'d', 2, 1, 31, kNoDay, kDay, &Fields::day, &Fields::has_day, 0},
-    {'e', 2, 1, 31, kNoDay, kDay, &Fields::day, &Fields::has_day, 0},
-    {'m', 2, 1, 12, kNoMonth, kMonth, &Fields::month, &Fields::has_month, 1},
-    {'j', 3, 1, 366, kYearday, kYearday, &Fields::yearday, &Fields::has_yearday, 1},
-    {'H', 2, 0, 23, kNoHour, kHour, &Fields::hour, &Fields::has_hour, 0},
-    {'I', 2, 1, 12, kNoHour, kHour, &Fields::hour12, &Fields::has_hour12, 0},
-    {'M', 2, 0, 59, kNoMinute, kMinute, &Fields::minute, &Fields::has_minute, 0},
-    {'S', 2, 0, 59, kNoSecond, kSecond, &Fields::second, &Fields::has_second, 0},
-    {'w', 1, 0, 6, kWeekName, kRange, &Fields::weekday, &Fields::has_weekday, 0},
+    {'C', 2, 0, 99, kNoYear, kYear, &Fields::century, &Fields::has_century, 0, 0},
+    {'g', 2, 0, 99, kNoYear, kYear, &Fields::century, &Fields::has_century, 0, 0},
+    {'y', 2, 0, 99, kNoYear, kRange, &Fields::year2, &Fields::has_year2, 0, 0},
+    {'Y', 4, 0, 9999, kNoYear, kRange, &Fields::year, &Fields::has_year, 0, 0},
+    {'d', 2, 1, 31, kNoDay, kDay, &Fields::day, &Fields::has_day, 0, 0},
+    {'e', 2, 1, 31, kNoDay, kDay, &Fields::day, &Fields::has_day, 0, 0},
+    {'m', 2, 1, -1, kNoMonth, kMonth, &Fields::month, &Fields::has_month, 1, 0},
+    {'j', 3, 1, 366, kYearday, kYearday, &Fields::yearday, &Fields::has_yearday, 1, 0},
+    {'H', 2, 0, 23, kNoHour, kHour, &Fields::hour, &Fields::has_hour, 0, 0},
+    {'I', 2, 1, 12, kNoHour, kHour, &Fields::hour12, &Fields::has_hour12, 0, 0},
+    {'M', 2, 0, 59, kNoMinute, kMinute, &Fields::minute, &Fields::has_minute, 0, 0},
+    {'S', 2, 0, 59, kNoSecond, kSecond, &Fields::second, &Fields::has_second, 0, 0},
+    {'w', 1, 0, 6, kWeekName, kRange, &Fields::weekday, &Fields::has_weekday, 0, 0},
+    {'u', 1, 1, 7, kWeekName, kWeekday, &Fields::weekday, &Fields::has_weekday, 0, 7},
 };
-
-// %u: 1..7, 7 being Sunday (stored as 0).
-constexpr NumberField kWeekdayFromMonday = {'u', 1, 1, 7, kWeekName, kWeekday, &Fields::weekday,
-                                            &Fields::has_weekday, 0};
 
 // kNumberFields by letter: index + 1, or 0.
 constexpr auto kNumberFieldOf = [] {
@@ -148,23 +148,31 @@ class Parser {
     bool run_plain(const unsigned char *f, const std::uint8_t *flags) noexcept
         requires std::is_same_v<Text, MbCursor>
     {
-        return flags == nullptr ? run_bytes<true>(f, flags) : run_bytes<false>(f, flags);
+        if (flags == nullptr) return run_bytes<true, true>(f, flags);
+        bool digits_alone = true;
+        for (unsigned char d = '0'; d <= '9' && digits_alone; ++d) digits_alone = one_byte(flags, d);
+        return digits_alone ? run_bytes<false, true>(f, flags) : run_bytes<false, false>(f, flags);
     }
 
-    // kSingle: every byte is a character (flags unused).
-    template <bool kSingle>
+    // kSingle: every byte is a character (flags is null). kDigitsAlone: the
+    // digits are one-byte characters (as in every code set the engine
+    // ships), so that digits of the text need no check.
+    template <bool kSingle, bool kDigitsAlone>
     bool run_bytes(const unsigned char *f, const std::uint8_t *flags) noexcept {
         auto alone = [flags](unsigned char b) { return kSingle || one_byte(flags, b); };
+        auto digit_alone = [&](unsigned char b) { return kDigitsAlone || alone(b); };
         const unsigned char *p = text_.pos;
-        for (unsigned char c; (c = *f++) != 0;) {
-            if (c == ' ' || c == '\t') {
-                while (*p == ' ' || *p == '\t') ++p;
-                continue;
-            }
-            if (c >= 0x80 || !alone(c)) return false;
+        for (;;) {
+            unsigned char c = *f++;
             if (c != '%') {
-                if (*p != c) return false;
-                ++p;
+                if (c == 0) break;
+                if (c == ' ' || c == '\t') {
+                    while (*p == ' ' || *p == '\t') ++p;
+                } else if (c >= 0x80 || !alone(c) || *p != c) {
+                    return false;
+                } else {
+                    ++p;
+                }
                 continue;
             }
             c = *f++;
@@ -178,7 +186,7 @@ class Parser {
             // outside lo..hi.
             int v = 0;
             auto read = [&](int most, int lo, int hi) {
-                if (kSingle && most == 2) {
+                if (kDigitsAlone && most == 2) {
                     // The usual two digits, unrolled.
                     const unsigned d0 = static_cast<unsigned>(p[0]) - '0';
                     if (d0 > 9) return false;
@@ -195,11 +203,13 @@ class Parser {
                 int k = 0;
                 for (; k < most; ++k, ++p) {
                     const unsigned digit = static_cast<unsigned>(*p) - '0';
-                    if (digit > 9 || !alone(*p)) break;
+                    if (digit > 9 || !digit_alone(*p)) break;
                     v = v * 10 + static_cast<int>(digit);
                 }
                 return k > 0 && v >= lo && v <= hi;
             };
+            // The usual letters inline (constants for the reader), the rest
+            // by table.
             switch (c) {
                 case 'd':
                 case 'e':
@@ -233,9 +243,11 @@ class Parser {
                     f_.has_second = true;
                     break;
                 default: {
-                    const NumberField *n = c == 'u' ? &kWeekdayFromMonday : number_field(c);
-                    if (n == nullptr || !read(n->digits, n->lo, n->hi)) return false;
-                    f_.*(n->value) = c == 'u' ? v % 7 : v - n->base;
+                    const NumberField *n = number_field(c);
+                    if (n == nullptr || !read(n->digits, n->lo, n->hi < 0 ? months() : n->hi)) {
+                        return false;
+                    }
+                    f_.*(n->value) = n->store(v);
                     f_.*(n->has) = true;
                     break;
                 }
@@ -460,11 +472,10 @@ class Parser {
         }
         if (const NumberField *n = number_field(s.letter)) {
             int v = 0;
-            if (!number(s, n->digits, n->lo, n->letter == 'm' ? months() : n->hi, n->none, n->range,
-                        v)) {
+            if (!number(s, n->digits, n->lo, n->hi < 0 ? months() : n->hi, n->none, n->range, v)) {
                 return false;
             }
-            f_.*(n->value) = v - n->base;
+            f_.*(n->value) = n->store(v);
             f_.*(n->has) = true;
             return true;
         }
@@ -512,13 +523,6 @@ class Parser {
                 text_.advance(static_cast<int>(units));
                 f_.pm = best;
                 f_.has_pm = true;
-                return true;
-            }
-            case 'u': {
-                int v = 0;
-                if (!number(s, 1, 1, 7, kWeekName, kWeekday, v)) return false;
-                f_.weekday = v % 7;
-                f_.has_weekday = true;
                 return true;
             }
             case 'F': {

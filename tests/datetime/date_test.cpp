@@ -383,6 +383,44 @@ TEST_F(DateText, StrictReadingInEveryFieldOrder) {
     }
 }
 
+// The fields as written, before any conversion: era names and the era sign.
+TEST_F(DateText, FieldsAsWrittenWithEras) {
+    char *eras[] = {const_cast<char *>("heisei"), const_cast<char *>("reiwa")};
+    char *no_abbrevs[] = {const_cast<char *>(""), const_cast<char *>("")};
+    dt::DateSettings s = settings_for("%x", M, D, Y);
+    s.eras = {eras, 2};
+    s.era_abbrevs = {no_abbrevs, 2};
+    struct Case {
+        const char *text;
+        int order[3];
+        int era_kind;
+        int rc;
+        int year, era;
+    } cases[] = {
+        {"12/31/-50", {M, D, Y}, 2, 0, -50, -1},
+        {"12-31-50", {M, D, Y}, 2, 0, 50, -1},  // "-" separates here
+        {"1231-50", {M, D, Y}, 2, 0, -50, -1},  // fields ran together: a sign
+        {"-50/12/31", {Y, M, D}, 2, 0, -50, -1},
+        {"12/31/50", {M, D, Y}, 3, TW_E_NOERA, 0, -1},
+        {"12/31/50", {M, D, Y}, 1, TW_E_NOERA, 0, -1},
+        {"12/31/Heisei 11", {M, D, Y}, 3, 0, 11, 0},
+        {"12/31/11 REIWA", {M, D, Y}, 1, 0, 11, 1},
+        {"heisei11/12/31", {Y, M, D}, 3, 0, 11, 0},
+        {"12/31/heisei 11 x", {M, D, Y}, 3, TW_E_DATETEXT, 0, 0},
+    };
+    for (const auto &c : cases) {
+        dt::ScannedDate f;
+        const int rc = dt::to_int(
+            dt::scan_date_fields(c.text, c.order, c.era_kind, dt::ReadMode::kStrict, s, f));
+        EXPECT_EQ(rc, c.rc) << c.text;
+        if (rc != 0) continue;
+        EXPECT_EQ(f.month, 12) << c.text;
+        EXPECT_EQ(f.day, 31) << c.text;
+        EXPECT_EQ(f.year, c.year) << c.text;
+        EXPECT_EQ(f.era, c.era) << c.text;
+    }
+}
+
 TEST_F(DateText, LenientReadingTakesAnySeparatorsAndTrailingWords) {
     const ReadCase cases[] = {
         {"12/31-1999", {M, D, Y}, 0, ymd(1999, 12, 31)},

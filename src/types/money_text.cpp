@@ -40,7 +40,7 @@ int swap_decimal_point(std::string_view text, std::string_view from, std::string
             out[used] = '\0';
             return TW_E_NOROOM;
         }
-        std::memcpy(out + used, piece.data(), piece.size());
+        if (!piece.empty()) std::memcpy(out + used, piece.data(), piece.size());
         used += piece.size();
         in += n;
     }

@@ -207,7 +207,8 @@ TARNWICK_API int rbacklen(void) TARNWICK_NOEXCEPT;
  * idx_ggetenv(name, -1); an operation without an error context reports in
  * temperr; streams and memory are the C library's; putenv takes
  * "name=value" with a name of at most 80 characters (-1 otherwise, or
- * without "="); currdate is today's local month, day and four-digit year;
+ * without "="); currdate is today's month, day and four-digit year from the
+ * library's current DATETIME (rdtsetcurr and DBTODAY count);
  * currtime the local time as the engine's twelve ints. cl_ext_calloc and
  * cl_ext_realloc are offered but not registered. */
 TARNWICK_API char *cl_ext_getenv(const char *name) TARNWICK_NOEXCEPT;

@@ -35,15 +35,6 @@ gl_extfunc_t as_slot(Fn fn) noexcept {
 
 }  // namespace
 
-int current_date_mdy(int16_t mdy[3]) noexcept {
-    std::tm now{};
-    if (!local_now(now)) return -1;
-    mdy[0] = static_cast<int16_t>(now.tm_mon + 1);
-    mdy[1] = static_cast<int16_t>(now.tm_mday);
-    mdy[2] = static_cast<int16_t>(now.tm_year + 1900);
-    return 0;
-}
-
 void register_callbacks() noexcept {
     static std::once_flag once;
     std::call_once(once, [] {

@@ -305,6 +305,7 @@ extern "C" {
 
 TARNWICK_API void rmoninit(void) noexcept {
     if (chkglsinit() != 0) return;
+    if (money_state(current_settings()) != kMoneyUnset) return;
     std::lock_guard<std::recursive_mutex> lock(env_mutex());
     setup_money(*CheckGlsEnv());
 }

@@ -171,6 +171,12 @@ TARNWICK_API void *CheckSaveAreaInit(void) noexcept {
 // that the lazy set-up of two threads' first calls is well defined.
 TARNWICK_API gls_env_t *CheckGlsEnv(void) noexcept {
     std::atomic_ref<gls_env_t *> current(gls_env_global);
+    // Every call of the data-type families comes here: once both are set,
+    // plain loads answer.
+    if (gls_env_t *env = current.load(std::memory_order_acquire);
+        env != nullptr && std::atomic_ref<int>(glsenv_count).load(std::memory_order_acquire) != 0) {
+        return env;
+    }
     gls_env_t *expected = nullptr;
     current.compare_exchange_strong(expected, &gls_env, std::memory_order_acq_rel);
     int zero = 0;

@@ -140,9 +140,6 @@ void clear_copies(GlsSettings &s) noexcept;
 // Registers the client's external functions with the locale engine (slots 0
 // to 17); once per process.
 void register_callbacks() noexcept;
-// Today as month, day and year for the engine's slot 16. The local date
-// until the DATETIME family offers the library's current DATETIME.
-int current_date_mdy(int16_t mdy[3]) noexcept;
 
 // Releases what an environment loaded (locales, converters, date settings,
 // name caches, the money state) and clears its initialised roles; the

@@ -177,14 +177,14 @@ TEST(Hebrew, YearLengthsAndStartsAgreeWithTheReference) {
               hebrew_days_in_year(14213));
 }
 
-// Converts a Hebrew date both ways and compares with the reference.
-void check_hebrew(long y, long m, long d) {
+// Converts a Hebrew date both ways and compares with the reference's fixed
+// day.
+void check_hebrew(long y, long m, long d, long fixed) {
     Rec h;
     h.f[GL_CAL_MDAY] = static_cast<int>(d);
     h.f[GL_CAL_MON] = hebrew_month_of(m, y);
     h.f[GL_CAL_MONNAME] = hebrew_index_of(m, y);
     h.f[GL_CAL_YEAR] = static_cast<int>(y - 1900);
-    const long fixed = fixed_from_hebrew(y, m, d);
     Rec g;
     ASSERT_EQ(gl_cal_hebrew_to_gregorian(h.f, g.f), 0) << y << "/" << m << "/" << d;
     ASSERT_EQ(fixed_of(g), fixed) << y << "/" << m << "/" << d << " -> " << show(g);
@@ -215,15 +215,22 @@ void check_hebrew(long y, long m, long d) {
 }
 
 TEST(Hebrew, EveryDayOfManyYearsConvertsBothWays) {
-    for (long y = 3761; y <= 14213; y += (y < 3800 || (y >= 5700 && y < 5900) || y > 14150) ? 1 : 37) {
+    // Two whole 19-year cycles at each end and around today, every 37th
+    // year between; the days of a year in order from its new year (Tishrei,
+    // month 7, to Elul, month 6).
+    for (long y = 3761; y <= 14213; y += (y < 3800 || (y >= 5760 && y < 5800) || y > 14174) ? 1 : 37) {
         const long last = hebrew_leap(y) ? 13 : 12;
-        for (long m = 1; m <= last; ++m) {
-            for (long d = 1; d <= hebrew_last_day(m, y); ++d) {
-                if (y == 3761 && fixed_from_hebrew(y, m, d) < 1) continue;
-                check_hebrew(y, m, d);
+        long fixed = hebrew_new_year(y);
+        ASSERT_EQ(fixed, fixed_from_hebrew(y, 7, 1));
+        for (long k = 0; k < last; ++k) {
+            const long m = (k + 6) % last + 1;
+            for (long d = 1; d <= hebrew_last_day(m, y); ++d, ++fixed) {
+                if (fixed < 1) continue;  // before 1 January 1
+                check_hebrew(y, m, d, fixed);
                 if (HasFatalFailure()) return;
             }
         }
+        ASSERT_EQ(fixed, hebrew_new_year(y + 1));
     }
 }
 
@@ -331,7 +338,9 @@ void check_islamic(long y, long m, long d) {
 }
 
 TEST(Islamic, EveryDayOfManyYearsConvertsBothWays) {
-    for (long y = 1; y <= 9999; y += (y < 100 || (y >= 1400 && y < 1500) || y > 9900) ? 1 : 7) {
+    // Two whole 30-year cycles at each end and around today, every 37th
+    // year between.
+    for (long y = 1; y <= 9999; y += (y <= 60 || (y > 1420 && y <= 1480) || y > 9940) ? 1 : 37) {
         for (long m = 1; m <= 12; ++m) {
             for (long d = 1; d <= islamic_month_days(m, y); ++d) {
                 check_islamic(y, m, d);

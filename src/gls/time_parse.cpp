@@ -407,8 +407,11 @@ class Parser {
         int n = 0;
         gl_wchar_t c;
         int units;
+        // A width may ask for many digits: the value stops growing far above
+        // any range.
+        constexpr long kCap = 1L << 40;
         while (n < most && (units = text_.peek(c)) > 0 && is_digit(c)) {
-            value = value * 10 + (c - '0');
+            if (value < kCap) value = value * 10 + (c - '0');
             text_.advance(units);
             ++n;
         }

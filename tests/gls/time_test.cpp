@@ -658,6 +658,8 @@ TEST_F(TimeParse, FailuresGiveTheirCodesAndLeaveTheRecord) {
         {"12", "%iF", GL_TM_E_MISMATCH},
         {".x", "%iF", GL_TM_E_NOFRACTION},
         {"x", "%Y", GL_TM_E_NOYEAR},
+        // A width lets a number take more digits than any value has.
+        {"1234567890123456789012345", "%30Y", GL_TM_E_RANGE},
         {"x", "%y", GL_TM_E_NOYEAR},
         {"x", "%C", GL_TM_E_NOYEAR},
         {"0", "%j", GL_TM_E_YEARDAY},

@@ -681,9 +681,28 @@ bool put_number(unsigned char *out, std::size_t size, std::size_t &at, int n, in
     return true;
 }
 
+// The name %a, %A, %b, %h, %B or %p writes for tm in the Gregorian
+// calendar, or null when a field is out of range.
+const LcString *plain_name(const TimeData &t, unsigned char letter, const int tm[12]) noexcept {
+    if (letter == 'p') {
+        const int hour = tm[GL_TM_HOUR];
+        if (hour < 0 || hour > 23) return nullptr;
+        return &t.formats[hour < 12 ? kAmString : kPmString];
+    }
+    if (letter == 'a' || letter == 'A') {
+        const int w = tm[GL_TM_WDAY];
+        if (w < 0 || w > 6) return nullptr;
+        return letter == 'a' ? &t.abday[w] : &t.day[w];
+    }
+    const bool full = letter == 'B';
+    const int m = tm[GL_TM_MON];
+    if (m < 0 || m >= (full ? t.mon_count : t.abmon_count)) return nullptr;
+    return full ? &t.mon[m] : &t.abmon[m];
+}
+
 // The formatter for formats of one-byte characters and directives without
-// flags, width, precision or modifier that write one number (and %% %n
-// %t), in a Gregorian locale: byte by byte. The length written (the
+// flags, width, precision or modifier that write one number or name (and
+// %% %n %t), in a Gregorian locale: byte by byte. The length written (the
 // terminator too), or -1 when the format or record needs the general path,
 // which then also reports any failure.
 int format_plain(const gl_locale &loc, unsigned char *out, std::size_t size,
@@ -770,6 +789,19 @@ int format_plain(const gl_locale &loc, unsigned char *out, std::size_t size,
                 if (at >= size) return -1;
                 out[at++] = f[-1] == '%' ? '%' : f[-1] == 'n' ? '\n' : '\t';
                 continue;
+            case 'a':
+            case 'A':
+            case 'b':
+            case 'h':
+            case 'B':
+            case 'p': {
+                // Names: their bytes as the locale holds them.
+                const LcString *name = plain_name(*loc.time, f[-1], tm);
+                if (name == nullptr || size - at < name->len_bytes) return -1;
+                std::memcpy(out + at, name->mb, name->len_bytes);
+                at += name->len_bytes;
+                continue;
+            }
             default:
                 return -1;
         }

@@ -19,6 +19,7 @@ static_assert(sizeof(int8val_t) == 12 && offsetof(int8val_t, low) == 0 &&
 
 constexpr int kSerialNull = -2;
 constexpr std::uint32_t kNullFloatBits = 0xFFFFFFFFu;
+constexpr std::uint64_t kPromotedNullFloat = 0xFFFFFFFFE0000000ull;
 constexpr double kTwoTo63 = 9223372036854775808.0;
 constexpr double kFloatMin = 1.175494351e-38;
 constexpr double kFloatMax = 3.402823466e+38;
@@ -263,7 +264,10 @@ TARNWICK_API int zdx_int8cvdbl(double value, int8val_t *out) noexcept {
 }
 
 TARNWICK_API int zdx_int8cvflt(double value, int8val_t *out) noexcept {
-    if (std::bit_cast<std::uint32_t>(static_cast<float>(value)) == kNullFloatBits) {
+    // The NULL float (four 0xFF bytes) promoted: sign, exponent and the top
+    // 23 mantissa bits all set. Narrowing the double instead would be
+    // undefined for values beyond the float range.
+    if (std::bit_cast<std::uint64_t>(value) >> 29 == kPromotedNullFloat >> 29) {
         int8::store_null(*out);
         return 0;
     }

@@ -602,6 +602,7 @@ TEST(Int8Convert, FloatsArrivePromoted) {
     expect_value(v, -1, "-1.75f");
     EXPECT_EQ(zdx_int8cvflt(static_cast<double>(std::numeric_limits<float>::quiet_NaN()), &v),
               TW_E_NOTFINITE);
+    EXPECT_EQ(zdx_int8cvflt(1e300, &v), TW_E_INT8_OVERFLOW) << "no float, but no harm";
 }
 
 TEST(Int8Convert, ToDoubleAndFloat) {

@@ -307,11 +307,16 @@ class Parser {
 
     // Units of text the name matches at the cursor (case folded), or -1.
     // folded: the name already folded.
+    // Blanks that begin a name (" 3" of a month list) are not matched: the
+    // text's blanks before a name are skipped by the caller, as a blank of
+    // the format before it would have taken them anyway.
     long match(const gl_wchar_t *name, std::size_t len, bool folded) const noexcept {
-        if (len == 0) return -1;
+        std::size_t i = 0;
+        while (i < len && is_blank(loc_, name[i])) ++i;
+        if (i == len) return -1;
         Text at = text_;
         long units = 0;
-        for (std::size_t i = 0; i < len; ++i) {
+        for (; i < len; ++i) {
             gl_wchar_t c;
             const int n = at.peek(c);
             if (n <= 0) return -1;
@@ -327,16 +332,14 @@ class Parser {
     // category has them): sets best/best_units when longer.
     // Indexes are base + the position in the list.
     void longest(const LcString *names, const LcFolded *folded, int count, int base, int &best,
-                 long &best_units, std::size_t &best_len) const noexcept {
+                 long &best_units) const noexcept {
         for (int i = 0; i < count; ++i) {
             const gl_wchar_t *name = folded != nullptr ? folded[i].wc : names[i].wc;
             const std::size_t len = folded != nullptr ? folded[i].len : names[i].len_chars;
-            if (len <= best_len && best >= 0) continue;
             const long units = match(name, len, folded != nullptr);
-            if (units > 0) {
+            if (units > best_units) {
                 best = base + i;
                 best_units = units;
-                best_len = len;
             }
         }
     }
@@ -344,11 +347,11 @@ class Parser {
     // Matches one of two lists of names; the index, or -1.
     int names(const LcString *full, const LcFolded *full_folded, int full_count,
               const LcString *abbr, const LcFolded *abbr_folded, int abbr_count) noexcept {
+        skip_blanks();
         int best = -1;
         long units = 0;
-        std::size_t len = 0;
-        longest(full, full_folded, full_count, 0, best, units, len);
-        longest(abbr, abbr_folded, abbr_count, 0, best, units, len);
+        longest(full, full_folded, full_count, 0, best, units);
+        longest(abbr, abbr_folded, abbr_count, 0, best, units);
         if (best >= 0) text_.advance(static_cast<int>(units));
         return best;
     }
@@ -360,20 +363,18 @@ class Parser {
     // An era name (second: the second names) among all eras, or only
     // era_only's when set; the first era of the longest name, or -1.
     int era_name(bool second) noexcept {
+        skip_blanks();
         int best = -1;
         long best_units = 0;
-        std::size_t best_len = 0;
         for (int i = 0; i < loc_.era_count; ++i) {
             if (era_only_ >= 0 && i != era_only_) continue;
             const gl_wchar_t *name = second ? loc_.eras[i].second_name : loc_.eras[i].name;
             std::size_t len = 0;
             while (name[len] != 0) ++len;
-            if (len <= best_len && best >= 0) continue;
             const long units = match(name, len, false);
-            if (units > 0) {
+            if (units > best_units) {
                 best = i;
                 best_units = units;
-                best_len = len;
             }
         }
         if (best >= 0) text_.advance(static_cast<int>(best_units));
@@ -395,8 +396,7 @@ class Parser {
             while (n < limit) {
                 int best = -1;
                 long units = 0;
-                std::size_t len = 0;
-                longest(t_.alt_digits, nullptr, t_.alt_digit_count, 0, best, units, len);
+                longest(t_.alt_digits, nullptr, t_.alt_digit_count, 0, best, units);
                 if (best < 0) break;
                 text_.advance(static_cast<int>(units));
                 value = value * base + best;
@@ -515,14 +515,23 @@ class Parser {
                 return true;
             }
             case 'p': {
+                skip_blanks();
                 int best = -1;
                 long units = 0;
-                std::size_t len = 0;
-                longest(&t_.formats[kAmString], folded(&t_.folded_ampm[0]), 1, 0, best, units,
-                        len);
-                longest(&t_.formats[kPmString], folded(&t_.folded_ampm[1]), 1, 1, best, units,
-                        len);
-                if (best < 0) return fail(kMismatch);
+                longest(&t_.formats[kAmString], folded(&t_.folded_ampm[0]), 1, 0, best, units);
+                longest(&t_.formats[kPmString], folded(&t_.folded_ampm[1]), 1, 1, best, units);
+                if (best < 0) {
+                    // An empty string matches anywhere: it stands for its
+                    // half of the day, unless both are empty.
+                    const bool am_empty = t_.formats[kAmString].len_chars == 0;
+                    const bool pm_empty = t_.formats[kPmString].len_chars == 0;
+                    if (!am_empty && !pm_empty) return fail(kMismatch);
+                    if (am_empty != pm_empty) {
+                        f_.pm = am_empty ? 0 : 1;
+                        f_.has_pm = true;
+                    }
+                    return true;
+                }
                 text_.advance(static_cast<int>(units));
                 f_.pm = best;
                 f_.has_pm = true;

@@ -705,6 +705,34 @@ TEST_F(TimeParse, ExtremeRecordsAndTodays) {
     EXPECT_EQ(code_of(nullptr), GL_TM_E_YEAR);
 }
 
+TEST_F(TimeParse, EmptyAmOrPmStringsMatchNothing) {
+    TimeSource s;
+    s.time.formats[kAmString] = s.str("");
+    Locale one = s.load();
+    s.time.formats[kPmString] = s.str("");
+    Locale both = s.load();
+    // Without "PM" the hour is before noon; with both empty %p says nothing.
+    EXPECT_EQ(parse(one.get(), "5 PM", "%I %p").f[GL_TM_HOUR], 17);
+    EXPECT_EQ(parse(one.get(), "5 ", "%I %p").f[GL_TM_HOUR], 5);
+    EXPECT_EQ(parse(one.get(), "12 ", "%I %p").f[GL_TM_HOUR], 0);
+    EXPECT_EQ(parse(both.get(), "12", "%I%p").f[GL_TM_HOUR], 12);
+}
+
+TEST_F(TimeParse, NamesThatBeginWithBlanks) {
+    // Month lists like " 3" (padded to the width of "12"): the blank before
+    // the name in the format takes the name's own blank too.
+    TimeSource s;
+    std::vector<std::string> months;
+    for (int m = 1; m <= 12; ++m) months.push_back((m < 10 ? " " : "") + std::to_string(m));
+    s.set_months(months, months);
+    Locale loc = s.load();
+    for (int month : {3, 11}) {
+        const std::string text = format(loc.get(), "%d %b", make_tm(2024, month, 7));
+        EXPECT_EQ(parse(loc.get(), text.c_str(), "%d %b").f[GL_TM_MON], month - 1) << text;
+        EXPECT_EQ(parse(loc.get(), text.c_str(), "%d%b").f[GL_TM_MON], month - 1) << text;
+    }
+}
+
 TEST_F(TimeParse, FieldsNotInTheTextKeepTheRecordsValues) {
     Tm t = sample();
     ASSERT_NE(gl_mbsptime(nullptr, "23:59", "%H:%M", t.f, 'R'), nullptr);
@@ -1041,7 +1069,10 @@ TEST(TimeShipped, EveryLocaleFormatReadsBack) {
             const std::string f = gl_get_ltime_fmts(raw, item);
             if (!f.empty()) formats.push_back(f);
         }
-        // Formats of the test's own may meet dates that no era of the
+        // Names and numbers byte-wise where the locale allows it.
+        formats.emplace_back("%a %A %b %B %d %p %I");
+        formats.emplace_back("%m/%d/%Y %H:%M:%S");
+        // Era formats of the test's own may meet dates that no era of the
         // locale holds (zh_TW's eras begin in 1912).
         const std::size_t own = formats.size();
         if (gl_get_era_count(raw) > 0) {

@@ -22,6 +22,7 @@
 #include "tarnwick/errors.h"
 #include "tarnwick/gls_util.h"
 #include "tarnwick/glsenv.h"
+#include "tarnwick/ospath.h"
 #include "tarnwick/primitives.h"
 #include "tarnwick/tcb.h"
 
@@ -402,6 +403,86 @@ TEST_F(ClientLocale, CharFieldsCompareUnderTheLocaleCollation) {
     }
     gl_lc_unload(latin1);
     gl_lc_unload(utf8);
+}
+
+TEST_F(ClientLocale, PlatformPairConvertsValuesAndFileNames) {
+    ASSERT_NE(CheckOsInit(), nullptr);
+    // A platform that works in UTF-8 beside the Latin-1 library.
+    ASSERT_EQ(initcscdesc(nullptr, "en_US.819", "en_US.utf8", "en_US.819"), 0);
+    const GlsSettings &s = settings();
+    ASSERT_NE(s.output_conv, nullptr);
+    ASSERT_NE(s.input_conv, nullptr);
+    EXPECT_EQ(s.client_to_db, nullptr);
+
+    char *value = convert_input("caf\xc3\xa9");
+    ASSERT_NE(value, nullptr);
+    EXPECT_STREQ(value, "caf\xe9");
+    std::free(value);
+    // Process values with 8-bit bytes come to the table lookups converted.
+    install.env.set("DBPATH", "/d\xc3\xa9");
+    EXPECT_STREQ(ggetenv2("DBPATH"), "/d\xe9");
+
+    tarnwick::test::TempDir dir;
+    dir.write("caf\xc3\xa9", "x");
+    const std::string library_name = dir.path().string() + "/caf\xe9";
+    char buf[260];
+    EXPECT_EQ(convert_output_name(library_name.c_str(), buf, sizeof buf),
+              NameConversion::kConverted);
+    EXPECT_EQ(std::string(buf), dir.path().string() + "/caf\xc3\xa9");
+    EXPECT_EQ(_ofreadable(library_name.c_str()), 1);
+    // A converted name longer than the platform's area is not tried.
+    const std::string long_name = "/" + std::string(150, '\xe9');
+    EXPECT_EQ(convert_output_name(long_name.c_str(), buf, sizeof buf), NameConversion::kFailed);
+    EXPECT_EQ(_ofreadable(long_name.c_str()), 0);
+
+    // The same code set on both sides needs no pair.
+    ASSERT_EQ(initcscdesc(nullptr, "en_US.819", "en_US.819", "en_US.819"), 0);
+    EXPECT_EQ(settings().output_conv, nullptr);
+    EXPECT_EQ(_ofreadable(library_name.c_str()), 0);  // the Latin-1 name is not there
+}
+
+TEST_F(ClientLocale, SavedLocaleAndConvertersComeBack) {
+    ASSERT_NE(CheckOsInit(), nullptr);
+    GlsSettings &s = *gls_env.settings;
+    gl_locale_t *original = s.client_locale;
+    gl_locale_t *other = nullptr;
+    ASSERT_EQ(get_locale(&other, "de_DE.819", nullptr), 0);
+    gl_conv_t *out = nullptr;
+    gl_conv_t *in = nullptr;
+    ASSERT_EQ(get_csc_desc(&out, "en_US.utf8", "en_US.819"), 1);
+    ASSERT_EQ(get_csc_desc(&in, "en_US.819", "en_US.utf8"), 1);
+
+    // A caller put another locale in place and set the first aside.
+    EXPECT_EQ(restorelang(&gls_env), -1);  // nothing saved yet
+    s.saved_locale = original;
+    s.client_locale = other;
+    gls_env.locale = other;
+    EXPECT_EQ(restorelang(&gls_env), 0);
+    EXPECT_EQ(gls_env.locale, original);
+    EXPECT_EQ(s.client_locale, original);
+    EXPECT_EQ(s.saved_locale, nullptr);
+
+    s.saved_conv[0] = out;
+    s.saved_conv[1] = in;
+    EXPECT_EQ(restorelocsp(&gls_env), 0);
+    EXPECT_EQ(s.output_conv, out);
+    EXPECT_EQ(s.input_conv, in);
+    EXPECT_EQ(restorelocsp(&gls_env), -1);
+
+    s.saved_locale = other;
+    s.saved_conv[0] = nullptr;
+    s.saved_conv[1] = nullptr;
+    EXPECT_EQ(restoreploc(&gls_env), 0);  // the locale and an empty platform pair
+    EXPECT_EQ(gls_env.locale, other);
+    EXPECT_EQ(s.output_conv, nullptr);
+    EXPECT_EQ(restoreploc(&gls_env), -1);
+    EXPECT_EQ(restoreploc(nullptr), -1);
+
+    s.saved_locale = original;
+    EXPECT_EQ(restorelang(&gls_env), 0);
+    gl_lc_unload(other);
+    gl_cv_unload(out);
+    gl_cv_unload(in);
 }
 
 TEST_F(ClientLocale, CallbacksServeTheEngine) {

@@ -477,7 +477,19 @@ TARNWICK_API int init_fe(void) noexcept {
     gls_env_t *env = CheckGlsEnv();
     if (env->settings == nullptr) return -1;
     std::lock_guard<std::recursive_mutex> lock(env_mutex());
-    return init_client(*env, *env->settings);
+    GlsSettings &s = *env->settings;
+    if (s.init_in_progress != 0) return 0;
+    // Whatever the environment held is replaced, not leaked; on success it
+    // counts as initialised for the client role.
+    release_loaded(*env);
+    s.init_in_progress = 1;
+    const int rc = init_client(*env, s);
+    s.init_in_progress = 0;
+    if (rc != 0) return -1;
+    std::atomic_ref<uint16_t>(s.initialised_roles)
+        .store(static_cast<uint16_t>(s.initialised_roles | role_bit(kRoleClient)),
+               std::memory_order_release);
+    return 0;
 }
 
 TARNWICK_API int get_locale(gl_locale_t **out, const char *spec, int *kinds) noexcept {

@@ -208,6 +208,21 @@ TEST_F(ClientLocale, GetiniterrMapsTheGlsError) {
     }
 }
 
+TEST_F(ClientLocale, InitFeLoadsAgainWithoutLeaking) {
+    ASSERT_NE(CheckOsInit(), nullptr);
+    install.env.set("CLIENT_LOCALE", "de_DE.819");
+    ASSERT_EQ(init_fe(), 0);
+    EXPECT_STREQ(settings().category_names[0], "de_DE.819");
+    EXPECT_EQ(settings().initialised_roles, 1 << kRoleClient);
+    install.env.set("CLIENT_LOCALE", "xx_YY.819");
+    EXPECT_EQ(init_fe(), -1);
+    EXPECT_EQ(get_glserror(), GL_LC_E_NOFILE);  // the engine's code, not yet mapped
+    EXPECT_EQ(settings().initialised_roles, 0);
+    install.env.unset("CLIENT_LOCALE");
+    EXPECT_EQ(thr_initgls(1), 0);
+    EXPECT_EQ(money_settings().state, kMoneyFromDbmoney);
+}
+
 TEST_F(ClientLocale, OnlyTheClientRoleInitialises) {
     EXPECT_EQ(initgls(2), -1);
     EXPECT_EQ(initgls(0), -1);

@@ -73,7 +73,7 @@
 #define TW_E_NLS_MONETARY (-7207)   /* platform rejected the money locale */
 #define TW_E_NLS_NUMERIC (-7208)    /* platform rejected the number locale */
 #define TW_E_NLS_TIME (-7209)       /* platform rejected the time locale */
-#define TW_E_GLS_LOAD (-23101)      /* locale cannot be loaded, or specification too long */
+#define TW_E_GLS_LOAD (-23101)      /* locale cannot be loaded, or locale name too long */
 #define TW_E_GLS_NOMEM (-23102)     /* memory exhausted in the locale engine */
 #define TW_E_GLS_NOCONV (-23104)    /* conversion object file cannot be opened */
 #define TW_E_GLS_DBNLS (-23109)     /* a DBNLS category has no value */

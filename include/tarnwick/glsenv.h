@@ -76,7 +76,7 @@ TARNWICK_API int init_fe(void) TARNWICK_NOEXCEPT;
 /* Loads a locale object from a specifier (short, long, or a platform locale
  * name, which is looked for under the locale directory "os"). kinds (six
  * ints, may be NULL) receives per category 1 for an engine file, 0 for a
- * platform one. 0 with *out the new object; -23101 for a specification of
+ * platform one. 0 with *out the new object; -23101 for a locale name of
  * 286 characters or more; -1 with the engine's code in the GLS error. */
 TARNWICK_API int get_locale(gl_locale_t **out, const char *spec, int *kinds) TARNWICK_NOEXCEPT;
 

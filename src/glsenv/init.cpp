@@ -33,13 +33,13 @@ namespace {
 
 constexpr const char *kDefaultSpec = "en_US.819";
 constexpr const char *kDefaultClientCopy = "en_US.8859-1";
-// A specification of this many characters or more is refused.
+// A locale name of this many characters or more is refused.
 constexpr std::size_t kSpecLimit = 286;
 constexpr std::size_t kCategoryNameMax = 36;
 constexpr std::size_t kEngineFileMax = 32;  // longest file name a category loads
 constexpr const char *kOsDirectory = "os/";
 
-// cat_names: the category keywords of composite specifications, by slot.
+// cat_names: the category keywords of composite locale names, by slot.
 constexpr const char *kCatNames[kCategoryCount] = {"GL_CTYPE",    "GL_COLLATE", "GL_NUMERIC",
                                                    "GL_MONETARY", "GL_TIME",    "GL_MESSAGES"};
 enum Slot : int { kCtype, kCollate, kNumeric, kMonetary, kTime, kMessages };
@@ -64,7 +64,7 @@ void copy_cut(char *out, std::size_t max, const char *text) noexcept {
 
 // ---- get_locale -------------------------------------------------------------------
 
-// The per-category sources of a specification: the value given for each
+// The per-category sources of a locale name: the value given for each
 // category keyword in a composite one, else the whole text for all six.
 // Empty text for a category a composite one does not list.
 struct Sources {
@@ -279,7 +279,7 @@ int init_client(gls_env_t &env, GlsSettings &s) noexcept {
     const char *client = setting_value(s, kClientLocale);
     gl_locale *loc = nullptr;
     int kinds[kCategoryCount] = {1, 1, 1, 1, 1, 1};
-    // The specification the converters take the client's code set from.
+    // The locale name the converters take the client's code set from.
     char client_spec[kSpecLimit];
     if (client != nullptr) {
         copy_cut(client_spec, sizeof client_spec - 1, client);

@@ -150,7 +150,7 @@ TEST_F(ClientLocale, FailuresMapToLibraryNumbers) {
         EXPECT_EQ(settings().client_to_db, nullptr) << c.client;
         EXPECT_EQ(zdx_gl_init(), -1) << c.client;
     }
-    // A specification of 286 characters or more is refused before loading.
+    // A locale name of 286 characters or more is refused before loading.
     gl_locale_t *loc = nullptr;
     EXPECT_EQ(get_locale(&loc, std::string(286, 'a').c_str(), nullptr), TW_E_GLS_LOAD);
     EXPECT_EQ(get_locale(&loc, "en_US.819", nullptr), 0);

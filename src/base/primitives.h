@@ -54,7 +54,8 @@ int compare_char_fields(std::string_view a, std::string_view b) noexcept;
 std::size_t trimmed_length(std::string_view field) noexcept;
 
 // Length of the field without its trailing blanks under the client locale
-// (null: none); see the seam in the definition.
+// (null: single-byte rules). A multibyte locale trims its blank characters
+// that are not controls; an invalid or cut sequence ends the walk.
 std::size_t field_length(std::string_view field, const gl_locale_t *client_locale) noexcept;
 
 // True when every byte, read as a signed char, equals c (true when empty).

@@ -20,8 +20,10 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <functional>
 #include <set>
+#include <tuple>
 
 #include "collate_builder.h"
 #include "source_error.h"
@@ -1007,6 +1009,41 @@ std::optional<Era> parse_era(std::u32string_view text) {
     }
     era.name = fields[4];
     era.format = text;  // the rest: a format may hold ":"
+    return era;
+}
+
+Era era_in_time_order(const Era &source) {
+    auto astronomical = [](int year) { return year < 0 ? year + 1 : year; };
+    Era era = source;
+    era.start_year = astronomical(source.start_year);
+    if (source.open_end == 0) {
+        era.end_year = astronomical(source.end_year);
+    }
+    const auto start = std::tie(era.start_year, era.start_month, era.start_day);
+    const auto end = std::tie(era.end_year, era.end_month, era.end_day);
+    // The sense of time from the start to the end.
+    const int time = source.open_end != 0 ? source.open_end : (end < start ? -1 : 1);
+    era.direction = source.direction * time;
+    if (source.direction > 0) {
+        return era;
+    }
+    // Years fall along the era: it starts, in its counting sense, at the far end.
+    int year = era.end_year, month = era.end_month, day = era.end_day;
+    if (source.open_end != 0) {
+        year = time > 0 ? 9999 : 0;
+        month = time > 0 ? 12 : 1;
+        day = time > 0 ? 31 : 1;
+    }
+    const long long offset =
+        source.offset - (static_cast<long long>(year) - era.start_year) * time;
+    era.offset = static_cast<int>(std::clamp<long long>(offset, INT_MIN, INT_MAX));
+    era.open_end = 0;
+    era.end_year = era.start_year;
+    era.end_month = era.start_month;
+    era.end_day = era.start_day;
+    era.start_year = year;
+    era.start_month = month;
+    era.start_day = day;
     return era;
 }
 

@@ -200,9 +200,10 @@ struct MonetaryCategory {
 };
 
 // One era of the era list: "direction:offset:start:end:name:format", with
-// dates written year/month/day.
+// dates written year/month/day, as the source writes it: a negative year is
+// a year BC (there is no year 0), and the end may lie before the start.
 struct Era {
-    int direction = 1;  // +1: era years count forward in time; -1: backward
+    int direction = 1;  // +1: era years rise from the start towards the end; -1: they fall
     int offset = 0;     // the era year of the start date
     int start_year = 0;
     int start_month = 1;
@@ -271,6 +272,14 @@ struct LocaleSource {
 // Parses era text "+:2:2020/01/01:+*:name:format" (escapes already removed).
 // Returns nothing when it is malformed.
 std::optional<Era> parse_era(std::u32string_view text);
+
+// The era in time order, as the library's era strings hold it: years are
+// astronomical (year 0 is 1 BC), the era runs from its start in the sense
+// of time given by direction, and its years rise that way. An era whose
+// years fall as time runs from its start counts instead from its other
+// end, which for an era without end is the formatter's first or last day
+// (0/1/1 or 9999/12/31).
+Era era_in_time_order(const Era &era);
 
 // Reads locale sources from one directory, keeping what copy and include
 // statements read for later calls. Not thread-safe. Every reading function

@@ -724,10 +724,12 @@ void build_time(const locsrc::LocaleSource &source, Encoder &encoder, const Targ
         lc_string(out, t.am_pm.size() > 1 ? encoder.text(t.am_pm[1], "am_pm") : std::string());
     d.formats[gls::kTime12Format] = format(t.t_fmt_ampm, "t_fmt_ampm");
 
-    // Era strings: direction:offset:start:end:name:format, the format
+    // Era strings: direction:offset:start:end:name:format in time order
+    // (astronomical years, direction the sense of time), the format
     // translated like the others; the sources give no second name.
-    for (const locsrc::Era &era : t.eras) {
+    for (const locsrc::Era &source_era : t.eras) {
         if (out.eras.size() == static_cast<std::size_t>(gls::kLcMaxEras)) break;
+        const locsrc::Era era = locsrc::era_in_time_order(source_era);
         std::u32string text = era.direction < 0 ? U"-:" : U"+:";
         text += u32(std::to_string(era.offset)) + U":";
         text += era_date(era.start_year, era.start_month, era.start_day) + U":";

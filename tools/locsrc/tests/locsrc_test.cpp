@@ -374,6 +374,52 @@ TEST(LocaleSource, TimeNamesErasAndAlternativeDigits) {
     EXPECT_EQ(fa.time->alt_digits[1], U"\u06F0\u06F1");
 }
 
+// Source eras in time order: the era year of a date y is offset + (y -
+// start year) x direction, and the era runs from its start in the sense of
+// the direction. The expected records give the years the platform's
+// formatter writes for such eras.
+TEST(LocaleSource, ErasInTimeOrder) {
+    struct Case {
+        const char32_t *text;
+        int direction, offset, start_year, start_month, start_day;
+        int open_end, end_year, end_month, end_day;
+    };
+    const Case cases[] = {
+        // Year -543 is 544 BC, astronomical -542: 2024 is year 2567.
+        {U"+:1:-543/01/01:+*:BE:%EC %Ey", 1, 1, -542, 1, 1, 1, 0, 1, 1},
+        // Years counted into the past: 1911 is year 1, 1910 year 2.
+        {U"+:1:1911/12/31:-*:Before:%EC%Ey", -1, 1, 1911, 12, 31, -1, 0, 1, 1},
+        {U"+:1:-0001/12/31:-*:BC:%EC%Ey", -1, 1, 0, 12, 31, -1, 0, 1, 1},
+        {U"+:1:1999/12/31:1990/01/01:Back:%Ey", -1, 1, 1999, 12, 31, 0, 1990, 1, 1},
+        {U"+:6:1873/01/01:1912/07/29:Meiji:%Ey", 1, 6, 1873, 1, 1, 0, 1912, 7, 29},
+        // Years falling as time runs from the start: counted from the end
+        // (2000 is year 10, 2009 year 1; 1989 year 5, 1980 year -4).
+        {U"-:10:2000/01/01:2009/12/31:Down:%Ey", -1, 1, 2009, 12, 31, 0, 2000, 1, 1},
+        {U"-:5:1989/12/31:1980/01/01:BackDown:%Ey", 1, -4, 1980, 1, 1, 0, 1989, 12, 31},
+        {U"-:1:2000/01/01:+*:Open:%Ey", -1, -7998, 9999, 12, 31, 0, 2000, 1, 1},
+        {U"-:1:-0001/01/01:-*:OpenBC:%Ey", 1, 1, 0, 1, 1, 0, 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(to_utf8(c.text));
+        const std::optional<Era> source = parse_era(c.text);
+        ASSERT_TRUE(source);
+        const Era era = era_in_time_order(*source);
+        EXPECT_EQ(era.direction, c.direction);
+        EXPECT_EQ(era.offset, c.offset);
+        EXPECT_EQ(era.start_year, c.start_year);
+        EXPECT_EQ(era.start_month, c.start_month);
+        EXPECT_EQ(era.start_day, c.start_day);
+        EXPECT_EQ(era.open_end, c.open_end);
+        if (c.open_end == 0) {
+            EXPECT_EQ(era.end_year, c.end_year);
+            EXPECT_EQ(era.end_month, c.end_month);
+            EXPECT_EQ(era.end_day, c.end_day);
+        }
+        EXPECT_EQ(era.name, source->name);
+        EXPECT_EQ(era.format, source->format);
+    }
+}
+
 TEST(LocaleSource, CollationWeightsGiveAMultiLevelOrder) {
     LocaleSourceReader reader;
     LocaleSource en = reader.read("en_US");

@@ -18,6 +18,7 @@
 #include "gls/locale.h"
 #include "platform_locale.h"
 #include "tarnwick/gls_locale.h"
+#include "tarnwick/gls_time.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ class Loaded {
     bool ok() const { return status_ == 0 && loc_ != nullptr && loc_->error == 0; }
     const gl_locale &operator*() const { return *loc_; }
     const gl_locale *operator->() const { return loc_; }
+    gl_locale_t *get() const { return loc_; }
 
   private:
     gl_locale_t *loc_ = nullptr;
@@ -120,6 +122,77 @@ TEST(LocaleData, TextsTheCodeSetCannotHoldAreTransliterated) {
     Loaded th("th_TH.thai620");
     ASSERT_TRUE(th.ok());
     EXPECT_EQ(th->collate->mode, gls::kCollThai);
+}
+
+// Era names and years as the platform's strftime writes them, in the
+// shipped locales with eras (years BC, eras counted into the past, the
+// first years of eras), and the text read back to the same date.
+TEST(LocaleData, ErasAsThePlatformWritesThemAndReadBack) {
+    struct Date {
+        int year, month, day;
+    };
+    struct Case {
+        const char *spec;
+        const char *platform;
+        std::vector<Date> dates;
+    };
+    const Case cases[] = {
+        {"th_TH.thai620", "th_TH.TIS-620", {{2024, 3, 7}, {2567, 12, 31}, {1, 1, 1}, {0, 6, 1}}},
+        {"zh_TW.big5",
+         "zh_TW.BIG5",
+         {{2024, 3, 7},
+          {1913, 1, 1},
+          {1912, 6, 1},
+          {1911, 12, 31},
+          {1911, 1, 1},
+          {1910, 5, 5},
+          {1, 1, 1}}},
+        {"ja_JP.utf8",
+         "ja_JP.UTF-8",
+         {{2024, 3, 7},
+          {2019, 5, 1},
+          {2019, 4, 30},
+          {1989, 1, 8},
+          {1989, 1, 7},
+          {1926, 12, 25},
+          {1872, 12, 31},
+          {1, 1, 1},
+          {0, 6, 1}}},
+    };
+    const char *format = "%EC|%Ey|%EY|%m|%d";
+    for (const Case &c : cases) {
+        Loaded ours(c.spec);
+        ASSERT_TRUE(ours.ok()) << c.spec;
+        PlatformLocale platform(c.platform);
+        ASSERT_NE(platform.get(), nullptr) << c.platform;
+        for (const Date &d : c.dates) {
+            SCOPED_TRACE(std::string(c.spec) + " " + std::to_string(d.year) + "-" +
+                         std::to_string(d.month) + "-" + std::to_string(d.day));
+            struct tm t = {};
+            t.tm_year = d.year - 1900;
+            t.tm_mon = d.month - 1;
+            t.tm_mday = d.day;
+            char expected[200];
+            ASSERT_GT(strftime_l(expected, sizeof expected, format, &t, platform.get()), 0u);
+            int tm[GL_TM_FIELDS] = {};
+            tm[GL_TM_YEAR] = t.tm_year;
+            tm[GL_TM_MON] = t.tm_mon;
+            tm[GL_TM_MDAY] = t.tm_mday;
+            char written[200];
+            ASSERT_GT(gl_mbsftime(ours.get(), written, sizeof written, format, tm), 0);
+            EXPECT_STREQ(written, expected);
+
+            // The date check of reading takes years from 1 on.
+            if (d.year < 1) continue;
+            int back[GL_TM_FIELDS] = {};
+            const char *end = gl_mbsptime(ours.get(), expected, "%EC|%Ey|%EY|%m|%d", back, 'R');
+            ASSERT_NE(end, nullptr) << "code " << ours->error;
+            EXPECT_EQ(*end, '\0');
+            EXPECT_EQ(back[GL_TM_YEAR] + 1900, d.year);
+            EXPECT_EQ(back[GL_TM_MON] + 1, d.month);
+            EXPECT_EQ(back[GL_TM_MDAY], d.day);
+        }
+    }
 }
 
 // Class masks of the engine and the platform's test of each.

@@ -1034,8 +1034,7 @@ Era era_in_time_order(const Era &source) {
         month = time > 0 ? 12 : 1;
         day = time > 0 ? 31 : 1;
     }
-    const long long offset =
-        source.offset - (static_cast<long long>(year) - era.start_year) * time;
+    const long long offset = source.offset - (static_cast<long long>(year) - era.start_year) * time;
     era.offset = static_cast<int>(std::clamp<long long>(offset, INT_MIN, INT_MAX));
     era.open_end = 0;
     era.end_year = era.start_year;

@@ -304,8 +304,14 @@ class CollationBuilder {
     }
 
   private:
+    // A unit of the collation: a character of the code set (the first
+    // chars_.size() states), or a collating element whose characters the
+    // code set holds.
     struct CharState {
         bool listed = false;
+        bool element = false;
+        gl_wchar_t code = 0;          // a character's code; an element's first character's
+        std::vector<gl_wchar_t> seq;  // an element's characters
         std::vector<Weights> levels;  // kSourceLevels entries when listed
         int expansion = -1;           // index into out_.expansions
         std::uint16_t pass[kSourceLevels + 1] = {};
@@ -336,6 +342,7 @@ class CollationBuilder {
 
         state_.resize(chars_.size());
         for (std::size_t i = 0; i < chars_.size(); ++i) {
+            state_[i].code = chars_[i].wc;
             auto it = by_cp.find(chars_[i].cp);
             if (it == by_cp.end()) continue;
             CharState &s = state_[i];
@@ -346,6 +353,52 @@ class CollationBuilder {
                 for (std::size_t l = levels_; l < kSourceLevels; ++l) s.levels[l].clear();
             }
         }
+        gather_elements(positions);
+    }
+
+    // Collating elements of the order whose characters the code set holds
+    // become units with weights of their own, like characters.
+    void gather_elements(const locsrc::CollationPositions &positions) {
+        std::size_t lacking = 0;
+        for (const locsrc::CollateEntry &entry : collate_.order) {
+            if (locsrc::CollateCategory::is_code_point(entry.key)) continue;
+            const locsrc::CollatingElement *e = collate_.find_element(entry.key);
+            if (e == nullptr || e->expansion.empty()) continue;
+            CharState s;
+            for (const char32_t cp : e->expansion) {
+                const std::optional<std::string> bytes = encoder_.exact(std::u32string(1, cp));
+                if (!bytes) break;
+                s.seq.push_back(wide_of(*bytes));
+            }
+            if (s.seq.size() != e->expansion.size()) {
+                ++lacking;
+                continue;
+            }
+            if (s.seq.size() > static_cast<std::size_t>(gls::kLcMaxSequence) ||
+                state_.size() - chars_.size() >= static_cast<std::size_t>(gls::kLcMaxElements)) {
+                encoder_.note("collation: no room for the collating element " + e->name);
+                continue;
+            }
+            s.listed = true;
+            s.element = true;
+            s.code = s.seq.front();
+            s.levels = locsrc::numeric_weights(collate_, positions, entry);
+            s.levels.resize(kSourceLevels + 1);
+            for (std::size_t l = levels_; l < kSourceLevels; ++l) s.levels[l].clear();
+            state_.push_back(std::move(s));
+        }
+        const std::size_t kept = state_.size() - chars_.size();
+        if (kept > 0 || lacking > 0) {
+            encoder_.note("collation: " + std::to_string(kept) + " collating elements kept, " +
+                          std::to_string(lacking) + " need characters the code set lacks");
+        }
+    }
+
+    std::string describe(std::size_t i) const {
+        if (i < chars_.size()) return locsrc::symbol_of_code_point(chars_[i].cp);
+        std::string text;
+        for (const gl_wchar_t wc : state_[i].seq) text += std::to_string(wc) + " ";
+        return "the collating element of codes " + text;
     }
 
     // Level 1: one weight per primary position, folded when there are more
@@ -360,7 +413,7 @@ class CollationBuilder {
         // A primary of several positions expands when each position has a
         // character; otherwise its first position stands for it.
         std::size_t truncated = 0;
-        for (std::size_t i = 0; i < chars_.size(); ++i) {
+        for (std::size_t i = 0; i < state_.size(); ++i) {
             CharState &s = state_[i];
             if (!s.listed || s.levels[0].size() < 2) continue;
             bool all = true;
@@ -393,6 +446,12 @@ class CollationBuilder {
                            std::tie(state_[b].levels[1], state_[b].levels[2]);
                 });
         }
+        // Elements share their position's weight; they never stand in for it
+        // in an expansion.
+        for (std::size_t i = chars_.size(); i < state_.size(); ++i) {
+            const CharState &s = state_[i];
+            if (s.levels[0].size() == 1) holders[s.levels[0][0]].push_back(i);
+        }
 
         // Groups of positions sharing one weight.
         struct Group {
@@ -403,8 +462,10 @@ class CollationBuilder {
         std::vector<Group> groups;
         const bool fold = holders.size() > kWeightValues;
         for (const auto &[position, list] : holders) {
-            const bool single = list.size() == 1;
-            const gl_wchar_t code = chars_[list.front()].wc;
+            // An element's code (its first character's) is not its own: it
+            // never shares a weight by code.
+            const bool single = list.size() == 1 && !state_[list.front()].element;
+            const gl_wchar_t code = state_[list.front()].code;
             if (fold && single && !groups.empty() && groups.back().foldable &&
                 groups.back().last_code < code) {
                 groups.back().positions.push_back(position);
@@ -431,7 +492,7 @@ class CollationBuilder {
                 primary_[p] = static_cast<std::uint16_t>(weight | (by_code ? kCollByCode : 0));
             }
         }
-        for (std::size_t i = 0; i < chars_.size(); ++i) {
+        for (std::size_t i = 0; i < state_.size(); ++i) {
             CharState &s = state_[i];
             if (!s.listed) {
                 s.pass[0] = static_cast<std::uint16_t>(unlisted_primary_ | kCollByCode);
@@ -471,7 +532,7 @@ class CollationBuilder {
     // character, codes rising, share a weight.
     void assign_last_pass() {
         std::map<Weights, std::vector<std::size_t>> holders;
-        for (std::size_t i = 0; i < chars_.size(); ++i) {
+        for (std::size_t i = 0; i < state_.size(); ++i) {
             const CharState &s = state_[i];
             if (s.listed && collate_.levels > kSourceLevels && !s.levels[kSourceLevels].empty()) {
                 holders[s.levels[kSourceLevels]].push_back(i);
@@ -485,13 +546,14 @@ class CollationBuilder {
         gl_wchar_t last_code = 0;
         bool open = false;
         for (const auto &[value, list] : holders) {
-            const gl_wchar_t code = chars_[list.front()].wc;
-            if (fold && open && list.size() == 1 && last_code < code) {
+            const gl_wchar_t code = state_[list.front()].code;
+            const bool single = list.size() == 1 && !state_[list.front()].element;
+            if (fold && open && single && last_code < code) {
                 groups.back().push_back(list.front());
             } else {
                 groups.push_back(list);
             }
-            open = list.size() == 1;
+            open = single;
             last_code = code;
         }
         std::size_t merge = 1;
@@ -521,8 +583,7 @@ class CollationBuilder {
                 s.levels[0].size() > static_cast<std::size_t>(gls::kLcMaxSequence)) {
                 s.levels[0].resize(1);
                 s.pass[0] = primary_.at(s.levels[0][0]);
-                encoder_.note("collation: no room to expand " +
-                              locsrc::symbol_of_code_point(chars_[i].cp));
+                encoder_.note("collation: no room to expand " + describe(i));
                 continue;
             }
             std::vector<gl_wchar_t> &seq = out_.sequences.emplace_back();
@@ -542,14 +603,14 @@ class CollationBuilder {
         using Tuple = std::array<std::uint16_t, kPasses>;
         std::map<Tuple, std::uint16_t> rows;
         std::vector<Tuple> by_row;
-        const Tuple unlisted{static_cast<std::uint16_t>(unlisted_primary_ | kCollByCode), kFirstWeight,
-                             kFirstWeight,
-                             kFirstWeight | kCollByCode};
+        const Tuple unlisted{static_cast<std::uint16_t>(unlisted_primary_ | kCollByCode),
+                             kFirstWeight, kFirstWeight, kFirstWeight | kCollByCode};
         rows.emplace(unlisted, 0);
         by_row.push_back(unlisted);
 
         TablePtr table = new_table(chars_, target_);
-        for (std::size_t i = 0; i < chars_.size(); ++i) {
+        std::vector<std::pair<std::size_t, std::uint16_t>> element_rows;
+        for (std::size_t i = 0; i < state_.size(); ++i) {
             Tuple t;
             std::copy(std::begin(state_[i].pass), std::end(state_[i].pass), t.begin());
             auto [it, added] = rows.try_emplace(t, static_cast<std::uint16_t>(by_row.size()));
@@ -559,7 +620,20 @@ class CollationBuilder {
                 }
                 by_row.push_back(t);
             }
-            insert(*table, chars_[i].bytes, it->second, target_);
+            if (state_[i].element) {
+                element_rows.emplace_back(i, it->second);
+            } else {
+                insert(*table, chars_[i].bytes, it->second, target_);
+            }
+        }
+        // The first element of the list that matches wins: longest first.
+        std::stable_sort(element_rows.begin(), element_rows.end(),
+                         [&](const auto &a, const auto &b) {
+                             return state_[a.first].seq.size() > state_[b.first].seq.size();
+                         });
+        for (const auto &[i, row] : element_rows) {
+            const std::vector<gl_wchar_t> &seq = out_.sequences.emplace_back(state_[i].seq);
+            out_.elements.push_back({row, {static_cast<int>(seq.size()), seq.data()}});
         }
 
         int max_weight = kFirstWeight;
@@ -583,7 +657,8 @@ class CollationBuilder {
         c.weight_flag = 1;
         c.highest_row = static_cast<int>(by_row.size()) - 1;
         c.pass_count = static_cast<int>(kPasses);
-        c.element_count = 0;
+        c.element_count = static_cast<int>(out_.elements.size());
+        c.elements = out_.elements.empty() ? nullptr : out_.elements.data();
         c.expansion_count = static_cast<int>(out_.expansions.size());
         c.max_weight = max_weight;
         c.pass_flags = out_.pass_flags.data();
@@ -633,14 +708,6 @@ void build_collate(const locsrc::LocaleSource &source, const std::vector<CodeCha
     if (!source.collate || source.collate->order.empty() || source.collate->codepoint_collation) {
         build_code_order(chars, target, out);
         return;
-    }
-    std::size_t elements = 0;
-    for (const locsrc::CollatingElement &e : source.collate->elements) {
-        elements += encoder.exact(e.expansion) ? 1 : 0;
-    }
-    if (elements > 0) {
-        encoder.note("collation: " + std::to_string(elements) +
-                     " collating elements not kept; their characters collate one by one");
     }
     CollationBuilder(*source.collate, chars, target, out, encoder).build();
 }

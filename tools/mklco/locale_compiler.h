@@ -65,6 +65,7 @@ struct CompiledLocale {
     std::vector<std::uint16_t> pass_flags;
     std::vector<std::uint16_t> weights;
     std::vector<gls::CollSequence> expansions;
+    std::vector<gls::CollElement> elements;
     std::deque<std::vector<gl_wchar_t>> sequences;
     std::vector<gls::LcString> eras;
     std::vector<gls::LcString> alt_digits;

@@ -231,4 +231,51 @@ TEST(CollationData, WordListsSortAsThePlatformSortsThem) {
     }
 }
 
+// Collating elements (a letter and a combining mark, or a middle dot, that
+// sort as one letter): every pair of a small set in the
+// platform's order, and keys in the comparison's order. Where the platform
+// finds two strings equal either order is right (only equal strings are
+// equal here).
+TEST(CollationData, ElementsSortAsThePlatformSortsThem) {
+    struct Pair {
+        const char *spec;
+        const char *platform;
+    };
+    const Pair cases[] = {{"en_US.utf8", "en_US.UTF-8"},
+                          {"en_US.819", "en_US.ISO-8859-1"},
+                          {"ru_RU.koi-8", "ru_RU.KOI8-R"}};
+    const std::vector<std::string> utf8_words = {
+        // L and l with a middle dot sort as the letters with the dot.
+        "La", "Lb", "L\u00B7a", "L\u00B7b", "\u013Fa", "la", "l\u00B7a", "l\u00B7", "\u0140a", "lb",
+        "l\u00B7l", "ll", "lm", "L\u00B7", "L", "l",
+        // Cyrillic short i, composed and decomposed.
+        "\u0418\u0306", "\u0419", "\u0418", "\u0418\u0306\u0430", "\u0419\u0430", "\u0418\u0430",
+        "\u0418\u0431", "\u0439\u0430", "\u0438\u0306\u0431", "\u043A",
+        // An acute accent with no element of its own.
+        "e\u0301", "\u00E9", "e", "f", "e\u0301a", "\u00E9b", "eb"};
+    for (const Pair &c : cases) {
+        SCOPED_TRACE(c.spec);
+        const char *charmap = std::strchr(c.platform, '.') + 1;
+        const std::vector<std::string> words = convert(utf8_words, charmap);
+        ASSERT_GE(words.size(), 8u);
+        gl_locale_t *loc = nullptr;
+        ASSERT_EQ(gl_lc_load(&loc, c.spec, nullptr, nullptr), 0);
+        std::unique_ptr<gl_locale_t, LocaleFree> hold(loc);
+        PlatformLocale platform(c.platform);
+        ASSERT_NE(platform.get(), nullptr);
+        for (const std::string &a : words) {
+            for (const std::string &b : words) {
+                const int theirs = strcoll_l(a.c_str(), b.c_str(), platform.get());
+                const int ours = _gl_im_mbscoll(loc, a.c_str(), b.c_str());
+                const int keys = key_of(loc, a).compare(key_of(loc, b));
+                if (theirs != 0) {
+                    EXPECT_EQ(ours > 0, theirs > 0) << a << " / " << b;
+                }
+                EXPECT_EQ((keys > 0) - (keys < 0), (ours > 0) - (ours < 0)) << a << " / " << b;
+            }
+        }
+        EXPECT_EQ(gl_errno(loc), 0);
+    }
+}
+
 }  // namespace

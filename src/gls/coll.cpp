@@ -159,23 +159,41 @@ class MultibyteSource {
     int check_rest() noexcept {
         const std::uint8_t *flags = chars_.root.flags;
         const unsigned char *p = p_;
-        for (;;) {
-            if (end_ == nullptr && one_byte_end_) {
-                // Runs of one-byte characters up to the terminator.
-                while (*p != 0 && flags[*p] == kCkEnds) ++p;
-                if (*p == 0) break;
-            } else {
-                while (end_ != nullptr && p < end_ && flags[*p] == kCkEnds) ++p;
-                p_ = p;
-                if (at_end()) break;
+        if (end_ == nullptr && !one_byte_end_) {
+            // A terminator of several bytes: character by character.
+            while (!at_end()) {
+                gl_wchar_t v = 0;
+                const int n = mb::walk(chars_, p_, room(), v, nullptr);
+                if (n < 0) return kBadChar;
+                p_ += n;
             }
-            p_ = p;
-            gl_wchar_t v = 0;
-            const int n = mb::walk(chars_, p, room(), v, nullptr);
-            if (n < 0) return kBadChar;
-            p += n;
+            return 0;
         }
-        p_ = p;
+        // The rest's bytes are known (up to the end or the zero byte); most
+        // rests are one-byte characters only, which one pass without
+        // branches tells. Only a rest with other bytes is walked.
+        const std::size_t n = end_ != nullptr
+                                  ? (p < end_ ? static_cast<std::size_t>(end_ - p) : 0)
+                                  : std::strlen(reinterpret_cast<const char *>(p));
+        const unsigned char *const q = p + n;
+        unsigned other = 0;
+        for (std::size_t i = 0; i < n; ++i) other |= flags[p[i]] ^ kCkEnds;
+        if (other != 0) {
+            while (p < q) {
+                if (flags[*p] == kCkEnds) {
+                    ++p;
+                    continue;
+                }
+                gl_wchar_t v = 0;
+                const int k = mb::walk(chars_, p, static_cast<std::size_t>(q - p), v, nullptr);
+                if (k < 0) {
+                    p_ = p;
+                    return kBadChar;
+                }
+                p += k;
+            }
+        }
+        p_ = q;
         return 0;
     }
 
@@ -549,6 +567,62 @@ int compare_first_pass(gl_locale &loc, const Context &x, Source a, Source b) noe
     return result;
 }
 
+// The next first-pass weight of a plain reading: a character with a row and
+// a weight that neither ends the reading nor starts an expansion (ignored
+// characters are stepped over). False on anything else, bytes that are no
+// character included: the full machinery takes over from the start.
+template <class Source>
+[[gnu::always_inline]] inline bool plain_weight(Source &s, const std::uint16_t *weights,
+                                                Weight &w) noexcept {
+    for (;;) {
+        Unit u;
+        const int r = s.next(u);
+        if (r == 0) {
+            w = kEnd;
+            return true;
+        }
+        if (r < 0 || u.row == kNoRow) return false;
+        const unsigned v = weights[u.row];
+        if ((v & kCollExpansionRef) != 0 || (v & kValueMask) == 0) return false;
+        if ((v & kValueMask) == 1) continue;
+        w = make_weight(v, u.code);
+        return true;
+    }
+}
+
+// Comparison with a forward first pass and no elements. The first pass runs
+// straight on the sources while every character is plain; most comparisons
+// are decided there, and then only the rests are checked for bytes that are
+// no character. A tie goes on with the other passes; anything unusual goes
+// to compare_first_pass from the start.
+template <class Source>
+int compare_forward(gl_locale &loc, const Context &x, const Source a, const Source b) noexcept {
+    Source sa = a;
+    Source sb = b;
+    const std::uint16_t *weights = x.pass_weights(0);
+    const bool expansions = x.c.expansion_count > 0;
+    Weight wa;
+    Weight wb;
+    for (;;) {
+        if (!plain_weight(sa, weights, wa) || !plain_weight(sb, weights, wb)) {
+            return expansions ? compare_first_pass<true>(loc, x, a, b)
+                              : compare_first_pass<false>(loc, x, a, b);
+        }
+        if (wa != wb) break;
+        if (wa == kEnd) {
+            return expansions ? compare_sources<true, false>(loc, x, a, b, 1)
+                              : compare_sources<false, false>(loc, x, a, b, 1);
+        }
+    }
+    int error = sa.check_rest();
+    if (error == 0) error = sb.check_rest();
+    if (error != 0) {
+        mb::fail(loc, error);
+        return 0;
+    }
+    return order(wa, wb);
+}
+
 // ---- Code order ----------------------------------------------------------------------------
 
 // Characters of an input by value, without rows.
@@ -882,9 +956,7 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
         return 0;
     }
     if (x.c.element_count == 0 && (x.c.pass_flags[0] & kCollPassForward) != 0) {
-        return x.c.expansion_count > 0
-                   ? compare_first_pass<true>(loc, x, Source(x, a, alen), Source(x, b, blen))
-                   : compare_first_pass<false>(loc, x, Source(x, a, alen), Source(x, b, blen));
+        return compare_forward(loc, x, Source(x, a, alen), Source(x, b, blen));
     }
     return compare_general(loc, x, Source(x, a, alen), Source(x, b, blen));
 }
@@ -898,8 +970,7 @@ int compare(gl_locale &loc, const Input &a, const Input &b) noexcept {
         const WideSource sa(x, a.wide, a.len);
         const WideSource sb(x, b.wide, b.len);
         if (x.c.element_count == 0 && (x.c.pass_flags[0] & kCollPassForward) != 0) {
-            return x.c.expansion_count > 0 ? compare_first_pass<true>(loc, x, sa, sb)
-                                           : compare_first_pass<false>(loc, x, sa, sb);
+            return compare_forward(loc, x, sa, sb);
         }
         return compare_general(loc, x, sa, sb);
     }

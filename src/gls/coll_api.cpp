@@ -16,22 +16,11 @@ bool thai_mode(const gl_locale &loc) noexcept {
     return loc.collate->mode == kCollThai;
 }
 
-// Checks a pair of strings with lengths of the _zdx_ forms.
-bool check_pair(gl_locale &loc, const void *a, int alen, const void *b, int blen) noexcept {
-    if (a == nullptr || b == nullptr) {
-        fail(loc, kNullString);
-        return false;
-    }
-    if (alen < -1 || blen < -1) {
-        fail(loc, kBadLength);
-        return false;
-    }
-    if ((alen == -1) != (blen == -1)) {
-        fail(loc, kMixedForms);
-        return false;
-    }
-    return true;
-}
+using mb::check_pair;
+
+// The shared argument checks report the same numbers as collation's own.
+static_assert(GL_CO_E_NULLSTR == GL_MB_E_NULLSTR && GL_CO_E_BADLEN == GL_MB_E_BADLEN &&
+              GL_CO_E_MIXED == GL_MB_E_MIXED);
 
 bool check_both(gl_locale &loc, const void *a, const void *b) noexcept {
     return check_pair(loc, a, -1, b, -1);

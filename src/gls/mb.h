@@ -50,6 +50,25 @@ inline void fail(gl_locale &loc, int code) noexcept {
     loc.error = code;
 }
 
+// Checks a pair of strings with the lengths of the _zdx_ forms (-1 for
+// terminated, both alike); stores the error in loc and answers false.
+inline bool check_pair(gl_locale &loc, const void *a, long alen, const void *b,
+                       long blen) noexcept {
+    if (a == nullptr || b == nullptr) {
+        fail(loc, kNullString);
+        return false;
+    }
+    if (alen < -1 || blen < -1) {
+        fail(loc, kBadLength);
+        return false;
+    }
+    if ((alen == -1) != (blen == -1)) {
+        fail(loc, kMixedForms);
+        return false;
+    }
+    return true;
+}
+
 inline bool single_byte(const gl_locale &loc) noexcept {
     return (loc.flags & kLocSingleByte) != 0 || loc.ctype->chars == nullptr;
 }

@@ -8,23 +8,6 @@
 namespace tarnwick::gls::mb {
 namespace {
 
-// Checks a pair of strings with lengths for the _zdx_ twins.
-bool check_pair(gl_locale &loc, const void *a, long alen, const void *b, long blen) noexcept {
-    if (a == nullptr || b == nullptr) {
-        fail(loc, kNullString);
-        return false;
-    }
-    if (alen < -1 || blen < -1) {
-        fail(loc, kBadLength);
-        return false;
-    }
-    if ((alen == -1) != (blen == -1)) {
-        fail(loc, kMixedForms);
-        return false;
-    }
-    return true;
-}
-
 bool check_one(gl_locale &loc, const void *a, long alen) noexcept {
     return check_pair(loc, a, alen, a, alen);
 }

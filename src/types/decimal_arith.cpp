@@ -103,6 +103,123 @@ constexpr int kSumWindow = 17;
     return add_magnitudes(big, small, x.negative != y.negative, big.negative, r);
 }
 
+// The sum of two operands in normal form with 1..16 digits each, neither
+// NULL, as add_magnitudes computes it, without a branch on the data: which
+// operand is larger, how far apart they are, whether the signs differ and
+// whether the first digit carries are as likely as not. The 17-digit window
+// is the larger operand's 16 digits and one more: the smaller operand's
+// digits at window positions 1..16 are a 128-bit lane string moved down by
+// whole bytes, the one at position 17 a single digit. Returns false, having
+// written nothing, for operands outside its reach and for a difference
+// whose first digit cancels; add_magnitudes takes those. sign_rule: the
+// result's sign is the larger operand's, or (core) a's turned when b is
+// larger and subtract is given.
+enum class SignRule { kLarger, kCore };
+template <SignRule rule>
+[[gnu::always_inline]] inline bool quick_sum(const decimal_t &x, const decimal_t &y, bool flag, decimal_t &r,
+                                             DecStatus &status) noexcept {
+    const int nx = x.ndigits;
+    const int ny = y.ndigits;
+    const int sx = x.sign;
+    const int sy = y.sign;
+    if ((static_cast<unsigned>(nx - 1) > 15u) | (static_cast<unsigned>(ny - 1) > 15u) | (sx == kDecSignNull) |
+        (sy == kDecSignNull)) {
+        return false;
+    }
+    const uint64_t xh = detail::load_word(x.digits) & detail::kDigitMasks.hi[nx];
+    const uint64_t xl = detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx];
+    const uint64_t yh = detail::load_word(y.digits) & detail::kDigitMasks.hi[ny];
+    const uint64_t yl = detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny];
+    const uint64_t bad = detail::invalid_lanes(xh) | detail::invalid_lanes(xl) | detail::invalid_lanes(yh) |
+                         detail::invalid_lanes(yl);
+    if ((bad != 0) | (xh < (1ULL << 56)) | (yh < (1ULL << 56))) return false;
+    const int ex = x.exponent;
+    const int ey = y.exponent;
+    const bool xneg = sx == kDecSignNegative;
+    const bool yneg = sy == kDecSignNegative;
+    // Larger magnitude first (a), by exponent and then digits; equal ones
+    // keep x first.
+    const u128 kx = static_cast<u128>(xh) << 64 | xl;
+    const u128 ky = static_cast<u128>(yh) << 64 | yl;
+    const bool swap = (ex < ey) | ((ex == ey) & (kx < ky));
+    const uint64_t m = 0 - static_cast<uint64_t>(swap);
+    const uint64_t dh = (xh ^ yh) & m;
+    const uint64_t dl = (xl ^ yl) & m;
+    const uint64_t ah = xh ^ dh;
+    const uint64_t al = xl ^ dl;
+    const uint64_t bh = yh ^ dh;
+    const uint64_t bl = yl ^ dl;
+    const int de = (ex ^ ey) & static_cast<int>(m);
+    const int ea = ex ^ de;
+    const int eb = ey ^ de;
+    bool subtract;
+    bool negative;
+    if constexpr (rule == SignRule::kLarger) {
+        // flag: negate y.
+        const bool yn = yneg != flag;
+        subtract = xneg != yn;
+        negative = xneg ^ ((xneg ^ yn) & swap);
+    } else {
+        // flag: subtract b's magnitude from a's.
+        subtract = flag;
+        negative = xneg ^ (swap & flag);
+    }
+    // The smaller operand at window positions 1 + s onwards (u), and the
+    // digit it puts at position 17 (d17).
+    int s = ea - eb;
+    s = s < kSumWindow ? s : kSumWindow;
+    const u128 moved = (static_cast<u128>(bh) << 64 | bl) >> (8 * (s & 15));
+    const uint64_t keep = 0 - static_cast<uint64_t>(s < 16);
+    u128 u = (static_cast<u128>(static_cast<uint64_t>(moved >> 64) & keep) << 64) |
+             (static_cast<uint64_t>(moved) & keep);
+    const uint64_t last_word = s <= 8 ? bl : bh;
+    uint64_t d17 = (last_word >> ((8 * s - 8) & 63)) & 0xFF;
+    d17 &= 0 - static_cast<uint64_t>(static_cast<unsigned>(s - 1) < 16u);
+    // a - b = a + (99...9 - b) + 1 over the window, the carry out of
+    // position 1 dropped (|a| >= |b| holds over the window too). The unit
+    // enters at position 17 and carries on only from a 0 there.
+    constexpr u128 kNines = static_cast<u128>(0x6363636363636363ULL) << 64 | 0x6363636363636363ULL;
+    u = subtract ? kNines - u : u;
+    d17 = subtract ? 100 - d17 : d17;
+    const unsigned c17 = d17 == 100;
+    // Rounding on position 17 goes in with the sum: it is right unless the
+    // first digit carries (then position 16 rounds) or cancels (then there
+    // is nothing to round).
+    const unsigned up = d17 - 50 < 50;
+    // Lanes biased by 156: a lane of the sum below 156 carried, one above
+    // did not and gives the 156 back.
+    constexpr u128 kBias = static_cast<u128>(detail::kLaneBias) << 64 | detail::kLaneBias;
+    const u128 biased = (static_cast<u128>(ah) << 64 | al) + kBias;
+    const u128 sum = biased + u + (c17 | up);
+    const uint64_t sh = static_cast<uint64_t>(sum >> 64);
+    const uint64_t sl = static_cast<uint64_t>(sum);
+    const uint64_t rh = sh - ((sh & detail::kLaneHighs) >> 7) * 0x9C;
+    const uint64_t rl = sl - ((sl & detail::kLaneHighs) >> 7) * 0x9C;
+    const bool lead = ((sh >> 63) == 0) & !subtract;
+    // A first digit 0, or 1 followed by zeros (the rounding may have
+    // carried into a first digit that was 0): the general way.
+    if ((static_cast<u128>(rh) << 64 | rl) <= (static_cast<u128>(1) << 120)) return false;
+    if (!lead) [[likely]] {
+        status = detail::store_digits(rh, rl, ea, negative, r);
+        return true;
+    }
+    // A carry out of position 1: the unrounded sum, 16 digits from the carry
+    // and rounding on position 16; or, without that carry, a rounding that
+    // ran through sixteen 99s.
+    const u128 plain = biased + u;
+    const uint64_t ph = static_cast<uint64_t>(plain >> 64);
+    const uint64_t pl = static_cast<uint64_t>(plain);
+    const uint64_t qh = ph - ((ph & detail::kLaneHighs) >> 7) * 0x9C;
+    const uint64_t ql = pl - ((pl & detail::kLaneHighs) >> 7) * 0x9C;
+    if ((ph >> 63) != 0) {
+        status = detail::store_rounded(qh, ql, up, ea, negative, r);
+    } else {
+        status = detail::store_rounded(1ULL << 56 | qh >> 8, qh << 56 | ql >> 8, (ql & 0xFF) >= 50, ea + 1,
+                                       negative, r);
+    }
+    return true;
+}
+
 // The digits of a word-pair string read as an integer below 10^32.
 u128 int_of(const DigitWords &w) noexcept {
     return static_cast<u128>(detail::word_value(w.hi)) * detail::kTen16 + detail::word_value(w.lo);
@@ -179,8 +296,9 @@ void multiply_limbs(u128 v, uint64_t p, uint64_t &n2, uint64_t &n1, uint64_t &n0
 
 }  // namespace
 
-DecStatus decimal_add_sub_core(const decimal_t &a, const decimal_t &b, decimal_t &r,
-                               bool subtract) noexcept {
+namespace detail {
+
+DecStatus add_sub_core_by_words(const decimal_t &a, const decimal_t &b, decimal_t &r, bool subtract) noexcept {
     DigitWords va;
     DigitWords vb;
     DecStatus status;
@@ -197,20 +315,33 @@ DecStatus decimal_add_sub_core(const decimal_t &a, const decimal_t &b, decimal_t
     return add_magnitudes(va, vb, subtract, va.negative, r);
 }
 
-DecStatus decimal_add(const decimal_t &x, const decimal_t &y, decimal_t &r) noexcept {
+DecStatus sum_by_words(const decimal_t &x, const decimal_t &y, decimal_t &r, bool negate_y) noexcept {
     DigitWords a;
     DigitWords b;
     DecStatus status;
     if (read_operands(x, y, r, a, b, status)) return status;
-    return add_signed(a, b, false, r);
+    return add_signed(a, b, negate_y, r);
+}
+
+}  // namespace detail
+
+DecStatus decimal_add_sub_core(const decimal_t &a, const decimal_t &b, decimal_t &r,
+                               bool subtract) noexcept {
+    DecStatus status;
+    if (quick_sum<SignRule::kCore>(a, b, subtract, r, status)) return status;
+    return detail::add_sub_core_by_words(a, b, r, subtract);
+}
+
+DecStatus decimal_add(const decimal_t &x, const decimal_t &y, decimal_t &r) noexcept {
+    DecStatus status;
+    if (quick_sum<SignRule::kLarger>(x, y, false, r, status)) return status;
+    return detail::sum_by_words(x, y, r, false);
 }
 
 DecStatus decimal_sub(const decimal_t &x, const decimal_t &y, decimal_t &r) noexcept {
-    DigitWords a;
-    DigitWords b;
     DecStatus status;
-    if (read_operands(x, y, r, a, b, status)) return status;
-    return add_signed(a, b, true, r);
+    if (quick_sum<SignRule::kLarger>(x, y, true, r, status)) return status;
+    return detail::sum_by_words(x, y, r, true);
 }
 
 DecStatus decimal_mul(const decimal_t &x, const decimal_t &y, decimal_t &r) noexcept {

@@ -36,6 +36,12 @@ inline DecView view_of(const decimal_t &d) noexcept {
     return v;
 }
 
+// Sums by the general way, for any operands. decimal_add, decimal_sub and
+// decimal_add_sub_core take a shorter way for the common operands first and
+// give the same result as these.
+DecStatus sum_by_words(const decimal_t &x, const decimal_t &y, decimal_t &r, bool negate_y) noexcept;
+DecStatus add_sub_core_by_words(const decimal_t &a, const decimal_t &b, decimal_t &r, bool subtract) noexcept;
+
 // The record form of an unusable operand's result.
 inline DecStatus not_a_number(decimal_t &out) noexcept {
     set_decimal_zero(out);

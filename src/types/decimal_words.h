@@ -212,7 +212,10 @@ inline int compare_words(const DigitWords &a, const DigitWords &b) noexcept {
 // them without trailing zero digits and clamps the exponent.
 [[gnu::always_inline]] inline DecStatus store_digits(uint64_t d0, uint64_t d1, int exponent, bool negative,
                                                      decimal_t &out) noexcept {
-    const int n = d1 != 0 ? 16 - std::countr_zero(d1) / 8 : 8 - std::countr_zero(d0) / 8;
+    // Trailing zero digits of the 128-bit string (d0 is not zero).
+    const unsigned tz = d1 != 0 ? static_cast<unsigned>(std::countr_zero(d1))
+                                : 64 + static_cast<unsigned>(std::countr_zero(d0));
+    const int n = 16 - static_cast<int>(tz / 8);
     DecStatus status = DecStatus::kOk;
     if (exponent < kDecMinExponent) {
         exponent = kDecMinExponent;

@@ -10,10 +10,12 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tarnwick/decimal.h"
 #include "tarnwick/errors.h"
+#include "types/decimal_internal.h"
 
 namespace {
 
@@ -459,6 +461,55 @@ TEST(DecimalArith, CarriesThroughNines) {
     EXPECT_EQ(describe(r), "[1]e1");
     EXPECT_EQ(decadd(&nines, &tiny_below, &r), 0);
     EXPECT_EQ(describe(r), describe(nines));
+}
+
+TEST(DecimalArith, SumsAgreeWithTheGeneralWay) {
+    // Sums of common operands take a shorter way than the general one; both
+    // must give the same record and status for every operand pair, at every
+    // shift, count, sign and carry, with junk beyond ndigits.
+    namespace detail = tarnwick::types::detail;
+    Operands ops(4242);
+    std::uniform_int_distribution<int> byte(0, 255);
+    std::uniform_int_distribution<int> spread(0, 20);
+    for (int k = 0; k < 200000; ++k) {
+        const int base = k % 7 == 0 ? (k % 2 == 0 ? 60 : -60) : 0;
+        decimal_t x = ops.next(base - 2, base + 2);
+        const int shift = spread(ops.rng());
+        decimal_t y = k % 6 == 0 ? ops.near(x) : ops.next(x.exponent - shift, x.exponent - shift);
+        if (k % 3 == 0) {
+            for (int i = x.ndigits; i < 16; ++i) x.digits[i] = static_cast<unsigned char>(byte(ops.rng()));
+            for (int i = y.ndigits; i < 16; ++i) y.digits[i] = static_cast<unsigned char>(byte(ops.rng()));
+        }
+        if (k % 2 == 1) std::swap(x, y);
+        const std::string operands = describe(x) + " , " + describe(y);
+        decimal_t fast{};
+        decimal_t general{};
+        for (const bool sub : {false, true}) {
+            const int rc_fast = sub ? decsub(&x, &y, &fast) : decadd(&x, &y, &fast);
+            const auto rc_general = detail::sum_by_words(x, y, general, sub);
+            ASSERT_EQ(describe(fast), describe(general)) << (sub ? "sub " : "add ") << operands;
+            ASSERT_EQ(rc_fast, static_cast<int>(rc_general)) << operands;
+            const int rc_core = decadsb(&x, &y, &fast, sub ? 1 : 0);
+            const auto rc_core_general = detail::add_sub_core_by_words(x, y, general, sub);
+            ASSERT_EQ(describe(fast), describe(general)) << (sub ? "decadsb sub " : "decadsb add ") << operands;
+            ASSERT_EQ(rc_core, static_cast<int>(rc_core_general)) << operands;
+        }
+    }
+    // Differences whose first digit cancels while the digit beyond the 16th
+    // would round up through 99s, and rounding that carries out of sixteen
+    // 99s, against the reference.
+    const decimal_t nines = make(1, 1, std::vector<int>(16, 99));
+    const std::pair<const char *, const char *> cancelling[] = {{"1", "3e-31"}, {"1", "7e-31"}, {"100", "1e-29"}};
+    for (const auto &[a, b] : cancelling) {
+        check_all(parse(a), parse(b));
+        if (HasFatalFailure()) return;
+    }
+    for (int d17 : {1, 49, 50, 99}) {
+        check_all(nines, make(1, -15, {d17}));
+        if (HasFatalFailure()) return;
+        check_all(nines, make(0, -15, {d17}));
+        if (HasFatalFailure()) return;
+    }
 }
 
 TEST(DecimalArith, ResultMayBeAnOperand) {

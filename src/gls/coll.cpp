@@ -111,19 +111,19 @@ struct Context {
 class SingleByteSource {
   public:
     SingleByteSource(const Context &x, const char *s, long len) noexcept
-        : x_(x),
+        : x_(&x),
           p_(reinterpret_cast<const unsigned char *>(s)),
           end_(len < 0 ? nullptr : p_ + len) {}
     int next(Unit &u) noexcept {
         if (end_ != nullptr ? p_ >= end_ : *p_ == 0) return 0;
         const unsigned b = *p_++;
-        u = Unit{b, x_.row_of_byte(b)};
+        u = Unit{b, x_->row_of_byte(b)};
         return 1;
     }
     int check_rest() noexcept { return 0; }
 
   private:
-    const Context &x_;
+    const Context *x_;
     const unsigned char *p_;
     const unsigned char *end_;
 };
@@ -134,36 +134,36 @@ class SingleByteSource {
 class MultibyteSource {
   public:
     MultibyteSource(const Context &x, const char *s, long len) noexcept
-        : x_(x),
+        : x_(&x),
           p_(reinterpret_cast<const unsigned char *>(s)),
           end_(len < 0 ? nullptr : p_ + len),
-          chars_(*x.loc.ctype->chars),
-          one_byte_end_(chars_.shortest_key == 1) {}
+          chars_(x.loc.ctype->chars),
+          one_byte_end_(chars_->shortest_key == 1) {}
     int next(Unit &u) noexcept {
         if (at_end()) return 0;
         const unsigned b = *p_;
-        if (chars_.root.flags[b] == kCkEnds) {
+        if (chars_->root.flags[b] == kCkEnds) {
             ++p_;
-            u = Unit{b, (x_.rows.root.flags[b] & kCkEnds) != 0 ? x_.row_of_byte(b) : kNoRow};
+            u = Unit{b, (x_->rows.root.flags[b] & kCkEnds) != 0 ? x_->row_of_byte(b) : kNoRow};
             return 1;
         }
         const unsigned char *start = p_;
         gl_wchar_t v = 0;
-        const int n = mb::walk(chars_, p_, room(), v, nullptr);
+        const int n = mb::walk(*chars_, p_, room(), v, nullptr);
         if (n < 0) return -kBadChar;
         p_ += n;
-        const unsigned char *item = find_key(x_.rows, start, static_cast<std::size_t>(n));
+        const unsigned char *item = find_key(x_->rows, start, static_cast<std::size_t>(n));
         u = Unit{v, item != nullptr ? item_u16(item) : kNoRow};
         return 1;
     }
     int check_rest() noexcept {
-        const std::uint8_t *flags = chars_.root.flags;
+        const std::uint8_t *flags = chars_->root.flags;
         const unsigned char *p = p_;
         if (end_ == nullptr && !one_byte_end_) {
             // A terminator of several bytes: character by character.
             while (!at_end()) {
                 gl_wchar_t v = 0;
-                const int n = mb::walk(chars_, p_, room(), v, nullptr);
+                const int n = mb::walk(*chars_, p_, room(), v, nullptr);
                 if (n < 0) return kBadChar;
                 p_ += n;
             }
@@ -185,7 +185,7 @@ class MultibyteSource {
                     continue;
                 }
                 gl_wchar_t v = 0;
-                const int k = mb::walk(chars_, p, static_cast<std::size_t>(q - p), v, nullptr);
+                const int k = mb::walk(*chars_, p, static_cast<std::size_t>(q - p), v, nullptr);
                 if (k < 0) {
                     p_ = p;
                     return kBadChar;
@@ -200,36 +200,36 @@ class MultibyteSource {
   private:
     bool at_end() const noexcept {
         if (end_ != nullptr) return p_ >= end_;
-        return one_byte_end_ ? *p_ == 0 : mb::at_terminator(x_.loc, p_);
+        return one_byte_end_ ? *p_ == 0 : mb::at_terminator(x_->loc, p_);
     }
     // Bytes the next character may use (terminated text: up to a zero byte
     // when the terminator is one byte).
     std::size_t room() const noexcept {
         if (end_ != nullptr) return static_cast<std::size_t>(end_ - p_);
-        return mb::terminated_room(x_.loc, p_);
+        return mb::terminated_room(x_->loc, p_);
     }
 
-    const Context &x_;
+    const Context *x_;
     const unsigned char *p_;
     const unsigned char *end_;
-    const CkTable &chars_;
+    const CkTable *chars_;
     bool one_byte_end_;
 };
 
 class WideSource {
   public:
     WideSource(const Context &x, const gl_wchar_t *s, long len) noexcept
-        : x_(x), p_(s), end_(len < 0 ? nullptr : s + len) {}
+        : x_(&x), p_(s), end_(len < 0 ? nullptr : s + len) {}
     int next(Unit &u) noexcept {
         if (end_ != nullptr ? p_ >= end_ : *p_ == 0) return 0;
         const gl_wchar_t wc = *p_++;
-        u = Unit{wc, x_.row_of_code(wc)};
+        u = Unit{wc, x_->row_of_code(wc)};
         return 1;
     }
     int check_rest() noexcept { return 0; }
 
   private:
-    const Context &x_;
+    const Context *x_;
     const gl_wchar_t *p_;
     const gl_wchar_t *end_;
 };
@@ -567,16 +567,95 @@ int compare_first_pass(gl_locale &loc, const Context &x, Source a, Source b) noe
     return result;
 }
 
-// The next first-pass weight of a plain reading: a character with a row and
-// a weight that neither ends the reading nor starts an expansion (ignored
-// characters are stepped over). False on anything else, bytes that are no
+// Which characters start a collating element, for readers without a buffer:
+// the elements sorted by first character are scanned only while that is
+// below 0x80 (a bit set), and past it only the range of first characters is
+// kept, inside which the list is searched.
+class ElementStarts {
+  public:
+    explicit ElementStarts(const CollateData &c) noexcept : c_(c) {
+        const std::uint32_t *e = c.elements_by_first;
+        const int n = c.element_count;
+        int i = 0;
+        for (; i < n && first(e[i]) < 0x80; ++i) {
+            const gl_wchar_t code = first(e[i]);
+            ascii_[code >> 6] |= std::uint64_t{1} << (code & 63);
+        }
+        if (i < n) {
+            lo_ = first(e[i]);
+            hi_ = first(e[n - 1]);
+            from_ = i;
+        }
+    }
+    // The first of the elements (in list order) that start with code, or
+    // null when none does.
+    [[gnu::always_inline]] const std::uint32_t *find(gl_wchar_t code) const noexcept {
+        if (code < 0x80) {
+            if ((ascii_[code >> 6] >> (code & 63) & 1) == 0) return nullptr;
+        } else if (code < lo_ || code > hi_) {
+            return nullptr;
+        }
+        return search(code);
+    }
+    const std::uint32_t *end() const noexcept { return c_.elements_by_first + c_.element_count; }
+    const CollElement &operator[](std::uint32_t e) const noexcept { return c_.elements[e]; }
+
+  private:
+    gl_wchar_t first(std::uint32_t e) const noexcept { return c_.elements[e].seq.chars[0]; }
+    [[gnu::noinline]] const std::uint32_t *search(gl_wchar_t code) const noexcept {
+        const std::uint32_t *begin = c_.elements_by_first + (code < 0x80 ? 0 : from_);
+        const std::uint32_t *it = std::lower_bound(
+            begin, end(), code, [&](std::uint32_t e, gl_wchar_t v) { return first(e) < v; });
+        return it != end() && first(*it) == code ? it : nullptr;
+    }
+
+    const CollateData &c_;
+    std::uint64_t ascii_[2] = {0, 0};
+    gl_wchar_t lo_ = 1;  // empty range
+    gl_wchar_t hi_ = 0;
+    int from_ = 0;
+};
+
+// The next unit of a source, with the collating element that starts there
+// (the first listed that matches). 1 with a unit, 0 at the end, -1 when a
+// character after the first could not be read (left to the machinery that
+// keeps units, which reports it the same way wherever it is).
+template <class Source>
+[[gnu::always_inline]] inline int next_unit(Source &s, const ElementStarts *starts,
+                                            Unit &u) noexcept {
+    const int r = s.next(u);
+    if (r <= 0 || starts == nullptr) return r;
+    const std::uint32_t *it = starts->find(u.code);
+    if (it == nullptr) return 1;
+    for (; it != starts->end() && (*starts)[*it].seq.chars[0] == u.code; ++it) {
+        const CollElement &e = (*starts)[*it];
+        Source t = s;
+        bool match = true;
+        for (int k = 1; k < e.seq.length && match; ++k) {
+            Unit v;
+            const int rv = t.next(v);
+            if (rv < 0) return -1;
+            match = rv > 0 && v.code == e.seq.chars[k];
+        }
+        if (match) {
+            s = t;
+            u.row = e.row;
+            return 1;
+        }
+    }
+    return 1;
+}
+
+// The next first-pass weight of a plain reading: a unit with a row and a
+// weight that neither ends the reading nor starts an expansion (ignored
+// units are stepped over). False on anything else, bytes that are no
 // character included: the full machinery takes over from the start.
 template <class Source>
-[[gnu::always_inline]] inline bool plain_weight(Source &s, const std::uint16_t *weights,
-                                                Weight &w) noexcept {
+[[gnu::always_inline]] inline bool plain_weight(Source &s, const ElementStarts *starts,
+                                                const std::uint16_t *weights, Weight &w) noexcept {
     for (;;) {
         Unit u;
-        const int r = s.next(u);
+        const int r = next_unit(s, starts, u);
         if (r == 0) {
             w = kEnd;
             return true;
@@ -590,29 +669,30 @@ template <class Source>
     }
 }
 
-// Comparison with a forward first pass and no elements. The first pass runs
-// straight on the sources while every character is plain; most comparisons
-// are decided there, and then only the rests are checked for bytes that are
-// no character. A tie goes on with the other passes; anything unusual goes
-// to compare_first_pass from the start.
+// Comparison with a forward first pass. The first pass runs straight on the
+// sources while every unit is plain; most comparisons are decided there, and
+// then only the rests are checked for bytes that are no character. A tie
+// goes on with the other passes; anything unusual starts over with the
+// machinery that keeps units.
 template <class Source>
 int compare_forward(gl_locale &loc, const Context &x, const Source a, const Source b) noexcept {
     Source sa = a;
     Source sb = b;
     const std::uint16_t *weights = x.pass_weights(0);
     const bool expansions = x.c.expansion_count > 0;
+    const bool elements = x.c.element_count > 0;
+    ElementStarts starts_of(x.c);
+    const ElementStarts *starts = elements ? &starts_of : nullptr;
     Weight wa;
     Weight wb;
     for (;;) {
-        if (!plain_weight(sa, weights, wa) || !plain_weight(sb, weights, wb)) {
+        if (!plain_weight(sa, starts, weights, wa) || !plain_weight(sb, starts, weights, wb)) {
+            if (elements) return compare_general(loc, x, a, b);
             return expansions ? compare_first_pass<true>(loc, x, a, b)
                               : compare_first_pass<false>(loc, x, a, b);
         }
         if (wa != wb) break;
-        if (wa == kEnd) {
-            return expansions ? compare_sources<true, false>(loc, x, a, b, 1)
-                              : compare_sources<false, false>(loc, x, a, b, 1);
-        }
+        if (wa == kEnd) return compare_general(loc, x, a, b, 1);
     }
     int error = sa.check_rest();
     if (error == 0) error = sb.check_rest();
@@ -955,7 +1035,7 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
         if (error != 0) mb::fail(loc, error);
         return 0;
     }
-    if (x.c.element_count == 0 && (x.c.pass_flags[0] & kCollPassForward) != 0) {
+    if ((x.c.pass_flags[0] & kCollPassForward) != 0) {
         return compare_forward(loc, x, Source(x, a, alen), Source(x, b, blen));
     }
     return compare_general(loc, x, Source(x, a, alen), Source(x, b, blen));
@@ -969,9 +1049,7 @@ int compare(gl_locale &loc, const Input &a, const Input &b) noexcept {
     if (a.wide != nullptr) {
         const WideSource sa(x, a.wide, a.len);
         const WideSource sb(x, b.wide, b.len);
-        if (x.c.element_count == 0 && (x.c.pass_flags[0] & kCollPassForward) != 0) {
-            return compare_forward(loc, x, sa, sb);
-        }
+        if ((x.c.pass_flags[0] & kCollPassForward) != 0) return compare_forward(loc, x, sa, sb);
         return compare_general(loc, x, sa, sb);
     }
     if (x.single_byte) return compare_rests<SingleByteSource>(loc, x, a.mb, a.len, b.mb, b.len);
@@ -985,19 +1063,7 @@ bool single_byte_fits(const gl_locale &loc, unsigned allowed) noexcept {
 int compare_single_byte(gl_locale &loc, const char *a, long alen, const char *b,
                         long blen) noexcept {
     const Context x(loc);
-    const unsigned f = loaded_features(loc);
-    if ((f & (kFeatureBackward | kFeatureElements)) == 0) {
-        return compare_rests<SingleByteSource>(loc, x, a, alen, b, blen);
-    }
-    const SingleByteSource sa(x, a, alen);
-    const SingleByteSource sb(x, b, blen);
-    const bool expansions = (f & kFeatureExpansions) != 0;
-    if ((f & kFeatureElements) != 0) {
-        return expansions ? compare_sources<true, true>(loc, x, sa, sb)
-                          : compare_sources<false, true>(loc, x, sa, sb);
-    }
-    return expansions ? compare_sources<true, false>(loc, x, sa, sb)
-                      : compare_sources<false, false>(loc, x, sa, sb);
+    return compare_rests<SingleByteSource>(loc, x, a, alen, b, blen);
 }
 
 long transform(gl_locale &loc, unsigned char *out, long size, const Input &s) noexcept {

@@ -8,7 +8,11 @@
 // levels still order by character code and only equal strings compare equal.
 //   - A primary made of several symbols (ß as "ss", æ as "ae") becomes an
 //     expansion: the characters of the code set whose primary is exactly each
-//     symbol stand in for it in every pass.
+//     symbol stand in for it in the first pass, and characters spelling the
+//     weights of each lower level in that pass. A primary whose symbols no
+//     characters stand for is one primary value instead.
+//   - Collating elements whose characters the code set holds are units with
+//     rows of their own, weighted like characters.
 //   - Primaries fold when there are more than fit in 14 bits (UTF-8): runs of
 //     consecutive primaries that each belong to one character whose codes
 //     rise along the run share one weight with kCollByCode, which keeps the
@@ -404,74 +408,72 @@ class CollationBuilder {
     // Level 1: one weight per primary position, folded when there are more
     // positions than 14-bit values.
     void assign_primaries() {
-        // The characters whose primary is exactly one position, by position.
+        // The characters whose primary is exactly one position, by position;
+        // the one with the lowest lower levels stands for it in expansions.
         std::map<std::uint32_t, std::vector<std::size_t>> holders;
         for (std::size_t i = 0; i < chars_.size(); ++i) {
             const CharState &s = state_[i];
             if (s.listed && s.levels[0].size() == 1) holders[s.levels[0][0]].push_back(i);
         }
-        // A primary of several positions expands when each position has a
-        // character; otherwise its first position stands for it.
-        std::size_t truncated = 0;
-        for (std::size_t i = 0; i < state_.size(); ++i) {
-            CharState &s = state_[i];
-            if (!s.listed || s.levels[0].size() < 2) continue;
-            bool all = true;
-            for (const std::uint32_t p : s.levels[0]) all = all && holders.contains(p);
-            if (all) {
-                expanding_.push_back(i);
-            } else {
-                ++truncated;
-                s.levels[0].resize(1);
-            }
-        }
-        if (truncated > 0) {
-            encoder_.note("collation: " + std::to_string(truncated) +
-                          " characters take the first of their primary weights (no character"
-                          " of the code set has the others)");
-        }
-        for (std::size_t i = 0; i < chars_.size(); ++i) {
-            const CharState &s = state_[i];
-            if (s.listed && s.levels[0].size() == 1 &&
-                std::find(holders[s.levels[0][0]].begin(), holders[s.levels[0][0]].end(), i) ==
-                    holders[s.levels[0][0]].end()) {
-                holders[s.levels[0][0]].push_back(i);
-            }
-        }
-        for (auto &[position, list] : holders) {
-            std::sort(list.begin(), list.end());
+        for (const auto &[position, list] : holders) {
             representative_[position] =
                 *std::min_element(list.begin(), list.end(), [&](std::size_t a, std::size_t b) {
                     return std::tie(state_[a].levels[1], state_[a].levels[2]) <
                            std::tie(state_[b].levels[1], state_[b].levels[2]);
                 });
         }
-        // Elements share their position's weight; they never stand in for it
-        // in an expansion.
-        for (std::size_t i = chars_.size(); i < state_.size(); ++i) {
+        // Primary values: single positions, and the primaries of several
+        // positions that cannot expand because no character of the code set
+        // has one of them (computed ideograph weights in compatibility
+        // characters): such a primary is one value, ranked after the values
+        // it begins with. A primary whose every position has a character
+        // expands. Elements share their value; they never stand in for a
+        // position in an expansion.
+        std::map<Weights, std::vector<std::size_t>> values;
+        for (const auto &[position, list] : holders) values[Weights{position}] = list;
+        std::size_t whole = 0;
+        for (std::size_t i = 0; i < state_.size(); ++i) {
             const CharState &s = state_[i];
-            if (s.levels[0].size() == 1) holders[s.levels[0][0]].push_back(i);
+            if (!s.listed || s.levels[0].empty() ||
+                (i < chars_.size() && s.levels[0].size() == 1)) {
+                continue;
+            }
+            if (s.levels[0].size() > 1) {
+                bool all = true;
+                for (const std::uint32_t p : s.levels[0]) all = all && holders.contains(p);
+                if (all) {
+                    expanding_.push_back(i);
+                    continue;
+                }
+                ++whole;
+            }
+            values[s.levels[0]].push_back(i);
+        }
+        if (whole > 0) {
+            encoder_.note("collation: " + std::to_string(whole) +
+                          " primaries of several weights rank as one (no character of the code set"
+                          " has some of the weights)");
         }
 
-        // Groups of positions sharing one weight.
+        // Groups of values sharing one weight.
         struct Group {
-            std::vector<std::uint32_t> positions;
-            bool foldable;  // every position has one character, codes rising
+            std::vector<const Weights *> values;
+            bool foldable;  // every value has one character, codes rising
             gl_wchar_t last_code;
         };
         std::vector<Group> groups;
-        const bool fold = holders.size() > kWeightValues;
-        for (const auto &[position, list] : holders) {
+        const bool fold = values.size() > kWeightValues;
+        for (const auto &[value, list] : values) {
             // An element's code (its first character's) is not its own: it
             // never shares a weight by code.
             const bool single = list.size() == 1 && !state_[list.front()].element;
             const gl_wchar_t code = state_[list.front()].code;
             if (fold && single && !groups.empty() && groups.back().foldable &&
                 groups.back().last_code < code) {
-                groups.back().positions.push_back(position);
+                groups.back().values.push_back(&value);
                 groups.back().last_code = code;
             } else {
-                groups.push_back({{position}, single, code});
+                groups.push_back({{&value}, single, code});
             }
         }
         std::size_t merge = 1;
@@ -487,9 +489,9 @@ class CollationBuilder {
             groups.empty() ? kFirstWeight : kFirstWeight + (groups.size() - 1) / merge + 1);
         for (std::size_t g = 0; g < groups.size(); ++g) {
             const auto weight = static_cast<std::uint16_t>(kFirstWeight + g / merge);
-            const bool by_code = merge > 1 || groups[g].positions.size() > 1;
-            for (const std::uint32_t p : groups[g].positions) {
-                primary_[p] = static_cast<std::uint16_t>(weight | (by_code ? kCollByCode : 0));
+            const bool by_code = merge > 1 || groups[g].values.size() > 1;
+            for (const Weights *v : groups[g].values) {
+                primary_[*v] = static_cast<std::uint16_t>(weight | (by_code ? kCollByCode : 0));
             }
         }
         for (std::size_t i = 0; i < state_.size(); ++i) {
@@ -498,8 +500,8 @@ class CollationBuilder {
                 s.pass[0] = static_cast<std::uint16_t>(unlisted_primary_ | kCollByCode);
             } else if (s.levels[0].empty()) {
                 s.pass[0] = kIgnored;
-            } else if (s.levels[0].size() == 1) {
-                s.pass[0] = primary_.at(s.levels[0][0]);
+            } else if (auto it = primary_.find(s.levels[0]); it != primary_.end()) {
+                s.pass[0] = it->second;  // expanding units get theirs with the expansion
             }
         }
     }
@@ -576,25 +578,93 @@ class CollationBuilder {
         }
     }
 
+    // The index of an expansion of these characters, shared by equal
+    // sequences; -1 when the list is full or the sequence too long.
+    int expansion_index(std::vector<gl_wchar_t> seq) {
+        if (seq.empty() || seq.size() > static_cast<std::size_t>(gls::kLcMaxSequence)) return -1;
+        auto it = expansion_of_.find(seq);
+        if (it != expansion_of_.end()) return it->second;
+        if (out_.expansions.size() >= static_cast<std::size_t>(gls::kLcMaxExpansions)) return -1;
+        const std::vector<gl_wchar_t> &kept = out_.sequences.emplace_back(std::move(seq));
+        const int index = static_cast<int>(out_.expansions.size());
+        out_.expansions.push_back({static_cast<int>(kept.size()), kept.data()});
+        expansion_of_.emplace(kept, index);
+        return index;
+    }
+
+    // The characters spelling a lower-level weight: split into `pieces`
+    // runs, each some character's whole weight at that level, the longer
+    // runs first (ǆ at level 2, <BASE><BASE><CARON> after its two primaries
+    // d and z, as d and ž); else one character per symbol; empty when the
+    // code set has no such characters.
+    static std::vector<gl_wchar_t> spell(const Weights &symbols, std::size_t pieces,
+                                         const std::map<Weights, gl_wchar_t> &whole) {
+        std::vector<gl_wchar_t> out;
+        auto split = [&](auto &self, std::size_t from, std::size_t left) -> bool {
+            if (left == 0 || from == symbols.size()) return left == 0 && from == symbols.size();
+            for (std::size_t n = symbols.size() - from - (left - 1); n > 0; --n) {
+                auto it =
+                    whole.find(Weights(symbols.begin() + static_cast<std::ptrdiff_t>(from),
+                                       symbols.begin() + static_cast<std::ptrdiff_t>(from + n)));
+                if (it == whole.end()) continue;
+                out.push_back(it->second);
+                if (self(self, from + n, left - 1)) return true;
+                out.pop_back();
+            }
+            return false;
+        };
+        if (pieces <= symbols.size() && split(split, 0, pieces)) return out;
+        out.clear();
+        if (split(split, 0, symbols.size())) return out;
+        return {};
+    }
+
+    // Each pass of an expanding unit refers to an expansion of its own: the
+    // first to characters whose primary is each of its primaries, the
+    // others to characters spelling its weight at that level (ligatures
+    // and numerals keep their secondary and tertiary weights). Where the
+    // code set has no such characters, that pass takes the primary's
+    // expansion.
     void make_expansions() {
+        std::vector<bool> expands(state_.size());
+        for (const std::size_t i : expanding_) expands[i] = true;
+        std::map<Weights, gl_wchar_t> whole[kSourceLevels];
+        for (std::size_t i = 0; i < chars_.size(); ++i) {
+            const CharState &s = state_[i];
+            if (!s.listed || expands[i]) continue;
+            for (std::size_t l = 1; l < kSourceLevels; ++l) {
+                if (!s.levels[l].empty()) whole[l].try_emplace(s.levels[l], chars_[i].wc);
+            }
+        }
+        std::size_t approximate = 0;
         for (const std::size_t i : expanding_) {
             CharState &s = state_[i];
-            if (out_.expansions.size() >= static_cast<std::size_t>(gls::kLcMaxExpansions) ||
-                s.levels[0].size() > static_cast<std::size_t>(gls::kLcMaxSequence)) {
+            std::vector<gl_wchar_t> primary;
+            for (const std::uint32_t p : s.levels[0]) {
+                primary.push_back(chars_[representative_.at(p)].wc);
+            }
+            const int index = expansion_index(std::move(primary));
+            if (index < 0) {
                 s.levels[0].resize(1);
-                s.pass[0] = primary_.at(s.levels[0][0]);
+                s.pass[0] = primary_.at(s.levels[0]);
                 encoder_.note("collation: no room to expand " + describe(i));
                 continue;
             }
-            std::vector<gl_wchar_t> &seq = out_.sequences.emplace_back();
-            for (const std::uint32_t p : s.levels[0]) {
-                seq.push_back(chars_[representative_.at(p)].wc);
+            s.pass[0] = static_cast<std::uint16_t>(kCollExpansionRef | index);
+            for (std::size_t l = 1; l < kSourceLevels; ++l) {
+                if (l >= levels_ || s.levels[l].empty()) continue;  // ignored in this pass
+                int own = expansion_index(spell(s.levels[l], s.levels[0].size(), whole[l]));
+                if (own < 0) {
+                    own = index;
+                    ++approximate;
+                }
+                s.pass[l] = static_cast<std::uint16_t>(kCollExpansionRef | own);
             }
-            const auto index = static_cast<std::uint16_t>(out_.expansions.size());
-            out_.expansions.push_back({static_cast<int>(seq.size()), seq.data()});
-            for (std::size_t l = 0; l < kSourceLevels; ++l) {
-                s.pass[l] = static_cast<std::uint16_t>(kCollExpansionRef | index);
-            }
+        }
+        if (approximate > 0) {
+            encoder_.note("collation: " + std::to_string(approximate) +
+                          " lower-level weights of expansions are their primary's (no characters"
+                          " of the code set spell them)");
         }
     }
 
@@ -676,7 +746,8 @@ class CollationBuilder {
     std::vector<CharState> state_;
     std::vector<std::size_t> expanding_;
     std::map<std::uint32_t, std::size_t> representative_;  // position -> character index
-    std::map<std::uint32_t, std::uint16_t> primary_;       // position -> pass-1 weight
+    std::map<Weights, std::uint16_t> primary_;             // primary value -> pass-1 weight
+    std::map<std::vector<gl_wchar_t>, int> expansion_of_;
     std::uint16_t unlisted_primary_ = kTopWeight;
 };
 

@@ -232,11 +232,13 @@ TEST(CollationData, WordListsSortAsThePlatformSortsThem) {
 }
 
 // Collating elements (a letter and a combining mark, or a middle dot, that
-// sort as one letter): every pair of a small set in the
+// sort as one letter) and compatibility characters (ligatures, fractions,
+// numerals that sort as several letters, ideographic symbols whose weights
+// no character has alone): every pair of a small set in the
 // platform's order, and keys in the comparison's order. Where the platform
 // finds two strings equal either order is right (only equal strings are
 // equal here).
-TEST(CollationData, ElementsSortAsThePlatformSortsThem) {
+TEST(CollationData, ElementsAndCompatibilityCharactersSortAsThePlatformSortsThem) {
     struct Pair {
         const char *spec;
         const char *platform;
@@ -252,7 +254,13 @@ TEST(CollationData, ElementsSortAsThePlatformSortsThem) {
         "\u0418\u0306", "\u0419", "\u0418", "\u0418\u0306\u0430", "\u0419\u0430", "\u0418\u0430",
         "\u0418\u0431", "\u0439\u0430", "\u0438\u0306\u0431", "\u043A",
         // An acute accent with no element of its own.
-        "e\u0301", "\u00E9", "e", "f", "e\u0301a", "\u00E9b", "eb"};
+        "e\u0301", "\u00E9", "e", "f", "e\u0301a", "\u00E9b", "eb",
+        // Ligatures, fractions, numerals, squared units.
+        "\uFB01x", "fix", "fiy", "fjx", "fi", "\uFB01", "\uFB00", "ff", "ffi", "\uFB03", "fg",
+        "\u00BD", "1/2", "12", "1", "\u2163", "iv", "IV", "iw", "\u33A1", "m2", "m3", "\u00C6",
+        "AE", "Ae", "af", "\u0133", "ij", "ik", "\u01C6", "dz", "d\u017E", "dza",
+        // Weights computed for ideographs, which no character has alone.
+        "\u3358", "0", "09", "0a", "\u2E80", "\u4E36", "\u4E36a"};
     for (const Pair &c : cases) {
         SCOPED_TRACE(c.spec);
         const char *charmap = std::strchr(c.platform, '.') + 1;

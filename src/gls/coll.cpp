@@ -11,6 +11,7 @@
 // table and of every element is at most highest_row; every expansion
 // reference indexes the expansion list. So a weight lookup needs no check.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "gls/coll.h"
@@ -77,6 +78,7 @@ struct Context {
     const CkTable &rows;  // the default locale's when COLLATE has none (code order)
     bool single_byte;
     std::size_t stride;  // rows per pass
+    mutable int ascii_one_byte_ = -1;  // ascii_is_one_byte(); -1 until known
 
     explicit Context(const gl_locale &l) noexcept
         : loc(l),
@@ -85,6 +87,22 @@ struct Context {
           single_byte(mb::single_byte(l)),
           stride(static_cast<std::size_t>(l.collate->highest_row) + 1) {}
 
+    // True when every byte below 0x80 is a character of one byte (tested on
+    // first use): such text needs the character table only at bytes with
+    // the high bit set.
+    bool ascii_is_one_byte() const noexcept {
+        if (ascii_one_byte_ < 0) {
+            static constexpr std::uint8_t kEnds[0x80] = {
+#define TW_ENDS8 kCkEnds, kCkEnds, kCkEnds, kCkEnds, kCkEnds, kCkEnds, kCkEnds, kCkEnds
+                TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8,
+                TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8,
+#undef TW_ENDS8
+            };
+            ascii_one_byte_ =
+                !single_byte && std::memcmp(loc.ctype->chars->root.flags, kEnds, sizeof kEnds) == 0;
+        }
+        return ascii_one_byte_ > 0;
+    }
     const std::uint16_t *pass_weights(int pass) const noexcept {
         return c.weights + static_cast<std::size_t>(pass) * stride;
     }
@@ -103,6 +121,16 @@ struct Context {
         return item != nullptr ? item_u16(item) : kNoRow;
     }
 };
+
+// Index of the first byte (in memory order) of a word loaded from memory
+// whose bit 7 is set in marks (only bits 7 of bytes set, at least one).
+inline unsigned first_marked_byte(std::uint64_t marks) noexcept {
+    if constexpr (std::endian::native == std::endian::little) {
+        return static_cast<unsigned>(std::countr_zero(marks)) / 8;
+    } else {
+        return static_cast<unsigned>(std::countl_zero(marks)) / 8;
+    }
+}
 
 // ---- Sources: characters of one input -------------------------------------------------
 // next() answers 1 with a unit (the character's own row), 0 at the end, or
@@ -169,16 +197,36 @@ class MultibyteSource {
             }
             return 0;
         }
-        // The rest's bytes are known (up to the end or the zero byte); most
-        // rests are one-byte characters only, which one pass without
-        // branches tells. Only a rest with other bytes is walked.
+        // The rest's bytes are known (up to the end or the zero byte). Where
+        // bytes below 0x80 are characters of one byte, those are passed over
+        // eight at a time and only characters from a high byte on are walked.
         const std::size_t n = end_ != nullptr
                                   ? (p < end_ ? static_cast<std::size_t>(end_ - p) : 0)
                                   : std::strlen(reinterpret_cast<const char *>(p));
         const unsigned char *const q = p + n;
-        unsigned other = 0;
-        for (std::size_t i = 0; i < n; ++i) other |= flags[p[i]] ^ kCkEnds;
-        if (other != 0) {
+        if (x_->ascii_is_one_byte()) {
+            constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+            for (;;) {
+                while (q - p >= 8) {
+                    std::uint64_t word;
+                    std::memcpy(&word, p, 8);
+                    if ((word & kHigh) != 0) {
+                        p += first_marked_byte(word & kHigh);
+                        break;
+                    }
+                    p += 8;
+                }
+                while (p < q && *p < 0x80) ++p;
+                if (p == q) break;
+                gl_wchar_t v = 0;
+                const int k = mb::walk(*chars_, p, static_cast<std::size_t>(q - p), v, nullptr);
+                if (k < 0) {
+                    p_ = p;
+                    return kBadChar;
+                }
+                p += k;
+            }
+        } else {
             while (p < q) {
                 if (flags[*p] == kCkEnds) {
                     ++p;
@@ -522,15 +570,16 @@ struct DirectReader {
 template <class Source>
 class KeptText {
   public:
-    explicit KeptText(DirectReader<Source> &r) noexcept : r_(r) {}
-    bool have(std::size_t i) const noexcept { return i < r_.units.size(); }
+    KeptText(const UnitBuffer &units, Source &source) noexcept : units_(units), source_(source) {}
+    bool have(std::size_t i) const noexcept { return i < units_.size(); }
     void read_all() noexcept {}
-    const Unit &operator[](std::size_t i) const noexcept { return r_.units[i]; }
-    std::size_t size() const noexcept { return r_.units.size(); }
-    int finish() noexcept { return r_.source.check_rest(); }
+    const Unit &operator[](std::size_t i) const noexcept { return units_[i]; }
+    std::size_t size() const noexcept { return units_.size(); }
+    int finish() noexcept { return source_.check_rest(); }
 
   private:
-    DirectReader<Source> &r_;
+    const UnitBuffer &units_;
+    Source &source_;
 };
 
 // The first pass; when it decides, the result (with the rest of both strings
@@ -552,8 +601,8 @@ int compare_first_pass(gl_locale &loc, const Context &x, Source a, Source b) noe
     if (result == 0 && error == 0) {
         const bool backward = (loaded_features(loc) & kFeatureBackward) != 0;
         if (ra.whole(backward) && rb.whole(backward)) {
-            KeptText<Source> ta(ra);
-            KeptText<Source> tb(rb);
+            KeptText<Source> ta(ra.units, ra.source);
+            KeptText<Source> tb(rb.units, rb.source);
             return compare_texts<kExpansions>(loc, x, ta, tb, 1);
         }
         return compare_sources<kExpansions, false>(loc, x, a, b, 1);
@@ -648,11 +697,13 @@ template <class Source>
 
 // The next first-pass weight of a plain reading: a unit with a row and a
 // weight that neither ends the reading nor starts an expansion (ignored
-// units are stepped over). False on anything else, bytes that are no
-// character included: the full machinery takes over from the start.
+// units are stepped over); every unit read is kept for the other passes.
+// False on anything else, bytes that are no character and a failure to keep
+// included: the full machinery takes over from the start.
 template <class Source>
 [[gnu::always_inline]] inline bool plain_weight(Source &s, const ElementStarts *starts,
-                                                const std::uint16_t *weights, Weight &w) noexcept {
+                                                const std::uint16_t *weights, Weight &w,
+                                                UnitBuffer &kept) noexcept {
     for (;;) {
         Unit u;
         const int r = next_unit(s, starts, u);
@@ -660,7 +711,7 @@ template <class Source>
             w = kEnd;
             return true;
         }
-        if (r < 0 || u.row == kNoRow) return false;
+        if (r < 0 || u.row == kNoRow || !kept.push(u)) return false;
         const unsigned v = weights[u.row];
         if ((v & kCollExpansionRef) != 0 || (v & kValueMask) == 0) return false;
         if ((v & kValueMask) == 1) continue;
@@ -675,24 +726,31 @@ template <class Source>
 // goes on with the other passes; anything unusual starts over with the
 // machinery that keeps units.
 template <class Source>
-int compare_forward(gl_locale &loc, const Context &x, const Source a, const Source b) noexcept {
+int compare_forward(gl_locale &loc, const Context &x, const Source a, const Source b,
+                    const ElementStarts *starts) noexcept {
     Source sa = a;
     Source sb = b;
+    UnitBuffer ua;
+    UnitBuffer ub;
     const std::uint16_t *weights = x.pass_weights(0);
     const bool expansions = x.c.expansion_count > 0;
-    const bool elements = x.c.element_count > 0;
-    ElementStarts starts_of(x.c);
-    const ElementStarts *starts = elements ? &starts_of : nullptr;
     Weight wa;
     Weight wb;
     for (;;) {
-        if (!plain_weight(sa, starts, weights, wa) || !plain_weight(sb, starts, weights, wb)) {
-            if (elements) return compare_general(loc, x, a, b);
+        if (!plain_weight(sa, starts, weights, wa, ua) ||
+            !plain_weight(sb, starts, weights, wb, ub)) {
+            if (starts != nullptr) return compare_general(loc, x, a, b);
             return expansions ? compare_first_pass<true>(loc, x, a, b)
                               : compare_first_pass<false>(loc, x, a, b);
         }
         if (wa != wb) break;
-        if (wa == kEnd) return compare_general(loc, x, a, b, 1);
+        if (wa == kEnd) {
+            // Both read to their ends: the units kept are the whole strings.
+            KeptText<Source> ta(ua, sa);
+            KeptText<Source> tb(ub, sb);
+            return expansions ? compare_texts<true>(loc, x, ta, tb, 1)
+                              : compare_texts<false>(loc, x, ta, tb, 1);
+        }
     }
     int error = sa.check_rest();
     if (error == 0) error = sb.check_rest();
@@ -958,27 +1016,36 @@ int compare_code_order(gl_locale &loc, const Input &a, const Input &b, long max_
 namespace {
 
 // Steps a and b (multibyte text; lengths -1 for terminated) past their
-// longest common prefix of whole characters. Sound when every pass reads
-// forwards and there are no elements: equal characters give equal weights,
-// so the passes compare as the rests compare. False when a character of the
+// longest common prefix of whole characters, stopping before any character
+// that starts a collating element (starts; null without elements), so that
+// every character skipped is a unit of its own in both strings. Sound when
+// every pass reads forwards: equal units give equal weights, so the passes
+// compare as the rests compare. False when a character of the
 // prefix has no row: the reading of both strings ends there, so they are
 // equal in every pass. Stops early (the machinery takes over) on anything
 // unusual: bytes that are no character, a terminator of several bytes.
-bool skip_common_prefix(const Context &x, const char *&a, long &alen, const char *&b,
-                        long &blen) noexcept {
+bool skip_common_prefix(const Context &x, const ElementStarts *starts, const char *&a,
+                        long &alen, const char *&b, long &blen) noexcept {
     auto *pa = reinterpret_cast<const unsigned char *>(a);
     auto *pb = reinterpret_cast<const unsigned char *>(b);
     bool rows_end = false;
     if (x.single_byte) {
-        if (alen < 0) {
-            while (*pa != 0 && *pa == *pb) ++pa, ++pb;
+        const long n = alen < 0 ? -1 : std::min(alen, blen);
+        long i = 0;
+        if (starts == nullptr) {
+            if (n < 0) {
+                while (pa[i] != 0 && pa[i] == pb[i]) ++i;
+            } else {
+                while (i < n && pa[i] == pb[i]) ++i;
+            }
         } else {
-            const long n = std::min(alen, blen);
-            long i = 0;
-            while (i < n && pa[i] == pb[i]) ++i;
-            pa += i;
-            pb += i;
+            while ((n < 0 ? pa[i] != 0 : i < n) && pa[i] == pb[i] &&
+                   starts->find(pa[i]) == nullptr) {
+                ++i;
+            }
         }
+        pa += i;
+        pb += i;
     } else {
         const CkTable &chars = *x.loc.ctype->chars;
         if (alen < 0 && chars.shortest_key != 1) return true;
@@ -988,7 +1055,7 @@ bool skip_common_prefix(const Context &x, const char *&a, long &alen, const char
             if (ea != nullptr ? (pa >= ea || pb >= eb) : (*pa == 0 || *pb == 0)) break;
             const unsigned c = *pa;
             if (chars.root.flags[c] == kCkEnds) {
-                if (*pb != c) break;
+                if (*pb != c || (starts != nullptr && starts->find(c) != nullptr)) break;
                 if ((x.rows.root.flags[c] & kCkEnds) == 0) {
                     rows_end = true;
                     break;
@@ -1001,7 +1068,7 @@ bool skip_common_prefix(const Context &x, const char *&a, long &alen, const char
             const std::size_t room_a =
                 ea != nullptr ? static_cast<std::size_t>(ea - pa) : mb::terminated_room(x.loc, pa);
             const int n = mb::walk(chars, pa, room_a, v, nullptr);
-            if (n < 0) break;
+            if (n < 0 || (starts != nullptr && starts->find(v) != nullptr)) break;
             if (eb != nullptr && eb - pb < n) break;
             // Byte by byte: a terminated b ends at a zero byte, which a's
             // character does not hold, so this stops before b's end.
@@ -1028,15 +1095,17 @@ bool skip_common_prefix(const Context &x, const char *&a, long &alen, const char
 template <class Source>
 int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, const char *b,
                   long blen) noexcept {
-    if ((loaded_features(loc) & (kFeatureBackward | kFeatureElements)) == 0 &&
-        !skip_common_prefix(x, a, alen, b, blen)) {
+    const ElementStarts starts_of(x.c);
+    const ElementStarts *starts = x.c.element_count > 0 ? &starts_of : nullptr;
+    if ((loaded_features(loc) & kFeatureBackward) == 0 &&
+        !skip_common_prefix(x, starts, a, alen, b, blen)) {
         int error = Source(x, a, alen).check_rest();
         if (error == 0) error = Source(x, b, blen).check_rest();
         if (error != 0) mb::fail(loc, error);
         return 0;
     }
     if ((x.c.pass_flags[0] & kCollPassForward) != 0) {
-        return compare_forward(loc, x, Source(x, a, alen), Source(x, b, blen));
+        return compare_forward(loc, x, Source(x, a, alen), Source(x, b, blen), starts);
     }
     return compare_general(loc, x, Source(x, a, alen), Source(x, b, blen));
 }
@@ -1049,7 +1118,10 @@ int compare(gl_locale &loc, const Input &a, const Input &b) noexcept {
     if (a.wide != nullptr) {
         const WideSource sa(x, a.wide, a.len);
         const WideSource sb(x, b.wide, b.len);
-        if ((x.c.pass_flags[0] & kCollPassForward) != 0) return compare_forward(loc, x, sa, sb);
+        if ((x.c.pass_flags[0] & kCollPassForward) != 0) {
+            const ElementStarts starts(x.c);
+            return compare_forward(loc, x, sa, sb, x.c.element_count > 0 ? &starts : nullptr);
+        }
         return compare_general(loc, x, sa, sb);
     }
     if (x.single_byte) return compare_rests<SingleByteSource>(loc, x, a.mb, a.len, b.mb, b.len);

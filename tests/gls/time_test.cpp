@@ -843,6 +843,22 @@ TEST_F(TimeParse, ErasReadBack) {
     }
 }
 
+// Era strings hold astronomical years (year 0 is 1 BC): an era that began
+// in 544 BC starts in year -542, and its years run on through year 0.
+TEST_F(TimeParse, ErasStartingBeforeYearOne) {
+    TimeSource s;
+    s.set_eras({"+:1:-542/1/1:+*:BE:%EC %Ey"});
+    Locale loc = s.load();
+    const std::pair<Tm, const char *> cases[] = {{make_tm(2024, 3, 7), "BE 2567"},
+                                                 {make_tm(1, 1, 1), "BE 544"},
+                                                 {make_tm(0, 6, 1), "BE 543"}};
+    for (const auto &[t, text] : cases) {
+        EXPECT_EQ(format(loc.get(), "%EY", t), text);
+    }
+    const Tm back = parse(loc.get(), "BE 2567 3 7", "%EY %m %d");
+    EXPECT_EQ(back.f[GL_TM_YEAR] + 1900, 2024);
+}
+
 TEST_F(TimeParse, AlternativeDigitsReadBack) {
     Locale loc = era_locale();
     const Tm t = parse(loc.get(), "twofour-zerothree-seven", "%Oy-%Om-%Od");

@@ -12,6 +12,7 @@
 // reference indexes the expansion list. So a weight lookup needs no check.
 #include <algorithm>
 #include <bit>
+#include <type_traits>
 #include <cstring>
 
 #include "gls/coll.h"
@@ -282,6 +283,60 @@ class WideSource {
     const gl_wchar_t *end_;
 };
 
+// Which characters start a collating element:
+// the elements sorted by first character are scanned only while that is
+// below 0x80 (a bit set), and past it only the range of first characters is
+// kept, inside which the list is searched.
+class ElementStarts {
+  public:
+    explicit ElementStarts(const CollateData &c) noexcept : c_(c) {
+        const std::uint32_t *e = c.elements_by_first;
+        const int n = c.element_count;
+        int i = 0;
+        for (; i < n && first(e[i]) < 0x80; ++i) {
+            const gl_wchar_t code = first(e[i]);
+            ascii_[code >> 6] |= std::uint64_t{1} << (code & 63);
+        }
+        if (i < n) {
+            lo_ = first(e[i]);
+            hi_ = first(e[n - 1]);
+            from_ = i;
+        }
+    }
+    // The first of the elements (in list order) that start with code, or
+    // null when none does.
+    [[gnu::always_inline]] const std::uint32_t *find(gl_wchar_t code) const noexcept {
+        if (code < 0x80) {
+            if ((ascii_[code >> 6] >> (code & 63) & 1) == 0) return nullptr;
+        } else if (code < lo_ || code > hi_) {
+            return nullptr;
+        }
+        return search(code);
+    }
+    const std::uint32_t *end() const noexcept { return c_.elements_by_first + c_.element_count; }
+    const CollElement &operator[](std::uint32_t e) const noexcept { return c_.elements[e]; }
+
+  private:
+    gl_wchar_t first(std::uint32_t e) const noexcept { return c_.elements[e].seq.chars[0]; }
+    [[gnu::noinline]] const std::uint32_t *search(gl_wchar_t code) const noexcept {
+        const std::uint32_t *begin = c_.elements_by_first + (code < 0x80 ? 0 : from_);
+        const std::uint32_t *it = std::lower_bound(
+            begin, end(), code, [&](std::uint32_t e, gl_wchar_t v) { return first(e) < v; });
+        return it != end() && first(*it) == code ? it : nullptr;
+    }
+
+    const CollateData &c_;
+    std::uint64_t ascii_[2] = {0, 0};
+    gl_wchar_t lo_ = 1;  // empty range
+    gl_wchar_t hi_ = 0;
+    int from_ = 0;
+};
+
+// Stands for ElementStarts where a locale has no elements.
+struct NoElements {
+    explicit NoElements(const CollateData &) noexcept {}
+};
+
 // ---- Units of one string ------------------------------------------------------------------
 
 // The units of a string, read on demand. With kElements, characters are read
@@ -290,7 +345,7 @@ class WideSource {
 template <class Source, bool kElements>
 class Text {
   public:
-    Text(const Context &x, Source source) noexcept : x_(x), source_(source) {}
+    Text(const Context &x, Source source) noexcept : source_(source), starts_(x.c) {}
 
     // True when unit i exists (reading up to it); false at the end or on an
     // error (see finish()).
@@ -333,14 +388,10 @@ class Text {
             const Unit first = chars_[next_char_];
             Unit unit = first;
             std::size_t length = 1;
-            const CollateData &c = x_.c;
-            const std::uint32_t *begin = c.elements_by_first;
-            const std::uint32_t *end = begin + c.element_count;
-            const std::uint32_t *it = std::lower_bound(
-                begin, end, first.code,
-                [&](std::uint32_t e, gl_wchar_t code) { return c.elements[e].seq.chars[0] < code; });
-            for (; it != end && c.elements[*it].seq.chars[0] == first.code; ++it) {
-                const CollElement &e = c.elements[*it];
+            const std::uint32_t *it = starts_.find(first.code);
+            for (; it != nullptr && it != starts_.end() && starts_[*it].seq.chars[0] == first.code;
+                 ++it) {
+                const CollElement &e = starts_[*it];
                 const auto n = static_cast<std::size_t>(e.seq.length);
                 bool match = true;
                 for (std::size_t k = 1; k < n && match; ++k) {
@@ -381,7 +432,6 @@ class Text {
         if (error_ == 0) error_ = error;
     }
 
-    const Context &x_;
     Source source_;
     UnitBuffer units_;
     UnitBuffer chars_;  // kElements only
@@ -389,6 +439,7 @@ class Text {
     bool source_done_ = false;
     bool done_ = false;
     int error_ = 0;
+    std::conditional_t<kElements, ElementStarts, NoElements> starts_;
 };
 
 // ---- The pass procedure ----------------------------------------------------------------
@@ -616,55 +667,6 @@ int compare_first_pass(gl_locale &loc, const Context &x, Source a, Source b) noe
     return result;
 }
 
-// Which characters start a collating element, for readers without a buffer:
-// the elements sorted by first character are scanned only while that is
-// below 0x80 (a bit set), and past it only the range of first characters is
-// kept, inside which the list is searched.
-class ElementStarts {
-  public:
-    explicit ElementStarts(const CollateData &c) noexcept : c_(c) {
-        const std::uint32_t *e = c.elements_by_first;
-        const int n = c.element_count;
-        int i = 0;
-        for (; i < n && first(e[i]) < 0x80; ++i) {
-            const gl_wchar_t code = first(e[i]);
-            ascii_[code >> 6] |= std::uint64_t{1} << (code & 63);
-        }
-        if (i < n) {
-            lo_ = first(e[i]);
-            hi_ = first(e[n - 1]);
-            from_ = i;
-        }
-    }
-    // The first of the elements (in list order) that start with code, or
-    // null when none does.
-    [[gnu::always_inline]] const std::uint32_t *find(gl_wchar_t code) const noexcept {
-        if (code < 0x80) {
-            if ((ascii_[code >> 6] >> (code & 63) & 1) == 0) return nullptr;
-        } else if (code < lo_ || code > hi_) {
-            return nullptr;
-        }
-        return search(code);
-    }
-    const std::uint32_t *end() const noexcept { return c_.elements_by_first + c_.element_count; }
-    const CollElement &operator[](std::uint32_t e) const noexcept { return c_.elements[e]; }
-
-  private:
-    gl_wchar_t first(std::uint32_t e) const noexcept { return c_.elements[e].seq.chars[0]; }
-    [[gnu::noinline]] const std::uint32_t *search(gl_wchar_t code) const noexcept {
-        const std::uint32_t *begin = c_.elements_by_first + (code < 0x80 ? 0 : from_);
-        const std::uint32_t *it = std::lower_bound(
-            begin, end(), code, [&](std::uint32_t e, gl_wchar_t v) { return first(e) < v; });
-        return it != end() && first(*it) == code ? it : nullptr;
-    }
-
-    const CollateData &c_;
-    std::uint64_t ascii_[2] = {0, 0};
-    gl_wchar_t lo_ = 1;  // empty range
-    gl_wchar_t hi_ = 0;
-    int from_ = 0;
-};
-
 // The next unit of a source, with the collating element that starts there
 // (the first listed that matches). 1 with a unit, 0 at the end, -1 when a
 // character after the first could not be read (left to the machinery that
@@ -800,6 +802,52 @@ class CharReader {
 
 constexpr std::uint64_t kPow254[] = {1, 254, 64516, 16387064, 4162314256ull, 1057227821024ull};
 
+template <int kDigits>
+[[gnu::always_inline]] inline void store_fixed(unsigned char *q, std::uint32_t v) noexcept {
+    if (v < 254) {
+        // Most values are of one digit: the leading digits are zeros.
+        for (int i = 0; i < kDigits - 1; ++i) q[i] = 2;
+        q[kDigits - 1] = static_cast<unsigned char>(v + 2);
+        return;
+    }
+    for (int i = kDigits - 1; i > 0; --i) {
+        q[i] = static_cast<unsigned char>(v % 254 + 2);
+        v /= 254;
+    }
+    q[0] = static_cast<unsigned char>(v + 2);
+}
+
+// value in digits key digits, most significant first, each plus 2; values
+// beyond the digits are clamped to the largest they hold.
+[[gnu::always_inline]] inline void store_digits(unsigned char *q, std::uint64_t value,
+                                                int digits) noexcept {
+    value = std::min(value, kPow254[digits] - 1);
+    if (value <= 0xFFFFFFFFu) {
+        const auto v = static_cast<std::uint32_t>(value);
+        switch (digits) {
+            case 1:
+                q[0] = static_cast<unsigned char>(v + 2);
+                return;
+            case 2:
+                store_fixed<2>(q, v);
+                return;
+            case 3:
+                store_fixed<3>(q, v);
+                return;
+            case 4:
+                store_fixed<4>(q, v);
+                return;
+            default:
+                store_fixed<5>(q, v);
+                return;
+        }
+    }
+    for (int i = digits - 1; i >= 0; --i) {
+        q[i] = static_cast<unsigned char>(value % 254 + 2);
+        value /= 254;
+    }
+}
+
 class KeyOut {
   public:
     KeyOut(unsigned char *out, long size) noexcept : out_(out), size_(size < 0 ? 0 : size) {}
@@ -807,27 +855,16 @@ class KeyOut {
         if (n_ < size_) out_[n_] = b;
         ++n_;
     }
-    // value in digits key digits, most significant first, each plus 2;
-    // values beyond the digits are clamped to the largest they hold.
+    // value in digits key digits (see store_digits); one check of room per
+    // weight, byte by byte only where the buffer ends.
     [[gnu::always_inline]] void digits(std::uint64_t value, int digits) noexcept {
-        value = std::min(value, kPow254[digits] - 1);
-        if (digits <= 2 && n_ + 2 <= size_) {
-            unsigned char *q = out_ + n_;
-            if (digits == 1) {
-                q[0] = static_cast<unsigned char>(value + 2);
-            } else {
-                const auto v = static_cast<unsigned>(value);
-                q[0] = static_cast<unsigned char>(v / 254 + 2);
-                q[1] = static_cast<unsigned char>(v % 254 + 2);
-            }
+        if (n_ + digits <= size_) {
+            store_digits(out_ + n_, value, digits);
             n_ += digits;
             return;
         }
         unsigned char d[5];
-        for (int i = digits - 1; i >= 0; --i) {
-            d[i] = static_cast<unsigned char>(value % 254 + 2);
-            value /= 254;
-        }
+        store_digits(d, value, digits);
         for (int i = 0; i < digits; ++i) put(d[i]);
     }
     long length() const noexcept { return n_; }
@@ -854,24 +891,20 @@ struct RawOut {
     unsigned char *p;
     [[gnu::always_inline]] void put(unsigned char b) noexcept { *p++ = b; }
     [[gnu::always_inline]] void digits(std::uint64_t value, int digits) noexcept {
-        value = std::min(value, kPow254[digits] - 1);
-        if (digits == 1) {
-            *p++ = static_cast<unsigned char>(value + 2);
-            return;
-        }
-        for (int i = digits - 1; i >= 0; --i) {
-            p[i] = static_cast<unsigned char>(value % 254 + 2);
-            value /= 254;
-        }
+        store_digits(p, value, digits);
         p += digits;
     }
 };
 
 // The passes of a key over units already read: the pass procedure of
-// next_weight, each weight in key digits.
-template <bool kExpansions, class T, class Out>
-void write_passes(const Context &x, T &text, Out &out, int weight_digits,
-                  int digits_of_code) noexcept {
+// next_weight, each weight in key digits. kWeightDigits and kCodeDigits fix
+// the digit counts at compile time for the common code sets (0: the counts
+// given).
+template <bool kExpansions, int kWeightDigits, int kCodeDigits, class T, class Out>
+void write_passes(const Context &x, T &text, Out &out, int weight_digits_given,
+                  int code_digits_given) noexcept {
+    const int weight_digits = kWeightDigits != 0 ? kWeightDigits : weight_digits_given;
+    const int digits_of_code = kCodeDigits != 0 ? kCodeDigits : code_digits_given;
     const long units = static_cast<long>(text.size());
     for (int pass = 0; pass < x.c.pass_count; ++pass) {
         if (pass > 0) out.put(1);
@@ -902,6 +935,20 @@ void write_passes(const Context &x, T &text, Out &out, int weight_digits,
     }
 }
 
+// write_passes with the digit counts of one-byte code sets of few weights
+// (1, 2) and of four-byte code sets (2, 5) fixed.
+template <bool kExpansions, class T, class Out>
+void write_passes_of(const Context &x, T &text, Out &out, int weight_digits,
+                     int digits_of_code) noexcept {
+    if (weight_digits == 1 && digits_of_code == 2) {
+        write_passes<kExpansions, 1, 2>(x, text, out, weight_digits, digits_of_code);
+    } else if (weight_digits == 2 && digits_of_code == 5) {
+        write_passes<kExpansions, 2, 5>(x, text, out, weight_digits, digits_of_code);
+    } else {
+        write_passes<kExpansions, 0, 0>(x, text, out, weight_digits, digits_of_code);
+    }
+}
+
 template <bool kExpansions, class T>
 long write_key(gl_locale &loc, const Context &x, T &text, KeyOut &out) noexcept {
     text.read_all();
@@ -919,24 +966,51 @@ long write_key(gl_locale &loc, const Context &x, T &text, KeyOut &out) noexcept 
         static_cast<std::uint64_t>(x.c.pass_count) * (1 + per_unit * text.size()) + 1;
     if (bound <= out.room()) {
         RawOut raw{out.next()};
-        write_passes<kExpansions>(x, text, raw, weight_digits, digits_of_code);
+        write_passes_of<kExpansions>(x, text, raw, weight_digits, digits_of_code);
         out.advance(raw.p);
     } else {
-        write_passes<kExpansions>(x, text, out, weight_digits, digits_of_code);
+        write_passes_of<kExpansions>(x, text, out, weight_digits, digits_of_code);
     }
     out.end();
     return out.length();
 }
 
+// Every unit of a string, read at once (next_unit: elements found without
+// a second buffer of characters).
+class AllUnits {
+  public:
+    template <class Source>
+    AllUnits(Source s, const ElementStarts *starts) noexcept {
+        for (;;) {
+            Unit u;
+            const int r = next_unit(s, starts, u);
+            if (r == 0) break;
+            if (r < 0) {
+                error_ = kBadChar;
+                break;
+            }
+            if (!units_.push(u)) {
+                error_ = kNoMemory;
+                break;
+            }
+        }
+    }
+    void read_all() noexcept {}
+    int finish() const noexcept { return error_; }
+    const Unit &operator[](std::size_t i) const noexcept { return units_[i]; }
+    std::size_t size() const noexcept { return units_.size(); }
+
+  private:
+    UnitBuffer units_;
+    int error_ = 0;
+};
+
 template <class Source>
 long key_of_source(gl_locale &loc, const Context &x, Source s, KeyOut &out) noexcept {
-    const bool expansions = x.c.expansion_count > 0;
-    if (x.c.element_count > 0) {
-        Text<Source, true> t(x, s);
-        return expansions ? write_key<true>(loc, x, t, out) : write_key<false>(loc, x, t, out);
-    }
-    Text<Source, false> t(x, s);
-    return expansions ? write_key<true>(loc, x, t, out) : write_key<false>(loc, x, t, out);
+    const ElementStarts starts(x.c);
+    AllUnits t(s, x.c.element_count > 0 ? &starts : nullptr);
+    return x.c.expansion_count > 0 ? write_key<true>(loc, x, t, out)
+                                   : write_key<false>(loc, x, t, out);
 }
 
 // Key of code order (null COLLATE): every character's code.

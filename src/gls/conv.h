@@ -111,16 +111,20 @@ using ConvertFn = ConvStatus (*)(const gl_conv &cv, ConvRun &run) noexcept;
 inline constexpr std::uint64_t kCvSlowEntry = ~std::uint64_t{0};
 inline constexpr std::uint64_t kCvFastLimit = std::uint64_t{8} << 32;
 
-// Pair rows (pair_rows): for tables with two-byte keys and targets of at
-// most 3 bytes, per first byte that only begins longer keys a row of 256
-// 32-bit entries, one per second byte, for two-byte characters with plain
-// items: the output bytes in the order written in three bytes of the word,
-// and in the fourth (the last written) the output length (bits 0..1) or
-// kCvPairSlow. The rows of all first bytes share one block from alloc().
+// Lead table (lead, lead_entries): for tables with two-byte keys and
+// targets of at most 3 bytes, one 32-bit entry per character of one byte
+// and per two-byte character: the output bytes in the order written in
+// three bytes of the word, and in the fourth (the last written) the output
+// length (0..3) or kCvPairSlow. lead[b0] is b0 itself for a first byte that
+// is a whole key or takes the general path (lead_entries[b0] is its entry),
+// and the start of a row of 256 entries, one per second byte, at or past
+// kCvLeadRowsStart for a first byte that only begins longer keys. All in
+// one block from alloc().
 inline constexpr int kCvPairMaxTarget = 3;
 inline constexpr unsigned kCvPairMetaShift = std::endian::native == std::endian::little ? 24 : 0;
 inline constexpr std::uint32_t kCvPairSlow = std::uint32_t{0x80} << kCvPairMetaShift;
 inline constexpr std::uint32_t kCvPairOutputMask = ~(std::uint32_t{0xFF} << kCvPairMetaShift);
+inline constexpr std::uint32_t kCvLeadRowsStart = 256;
 
 }  // namespace tarnwick::gls
 
@@ -146,12 +150,11 @@ struct gl_conv {
     tarnwick::gls::ConvertFn convert{};
     tarnwick::gls::CvKind kind{};
     // Derived at load: the fast-path entry of every first byte (for the
-    // multibyte, little-endian-target and single-byte converters), the pair
-    // rows (null for first bytes without one) with their block, and the
-    // single-byte table's storage.
+    // multibyte, little-endian-target and single-byte converters), and the
+    // lead table (lead_entries null when there is none).
     std::uint64_t root_fast[256]{};
-    const std::uint32_t *pair_rows[256]{};
-    std::uint32_t *pair_block{};
+    std::uint32_t lead[256]{};
+    std::uint32_t *lead_entries{};
     bool ascii_identity{};  // multibyte converter; bytes 01..7f map to themselves
     unsigned char sb_bytes[256]{};
 };
@@ -188,7 +191,7 @@ bool is_sentinel(const gl_conv *cv) noexcept;
 // ---- Converting -------------------------------------------------------------
 
 // Sets up the converter of a read object (its kind, convert and derived
-// tables) from its fields and tables. kGlNoMemory when the pair rows
+// tables) from its fields and tables. kGlNoMemory when the lead table
 // cannot be allocated (nothing is then left allocated by them).
 [[nodiscard]] GlError choose_converter(gl_conv &cv) noexcept;
 

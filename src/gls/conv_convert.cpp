@@ -14,15 +14,17 @@
 //
 // Fast paths (multibyte and little-endian target converters), all built at
 // load: characters of one byte with plain items convert from root_fast
-// (2 KB), characters of two bytes from the pair rows (1 KB per first byte);
-// in bounded input, when the object maps ASCII to itself, whole words of
-// eight ASCII bytes are copied, and in long text with two-byte characters
-// the ASCII run at the start of each word is kept from a copy of the whole
-// word. Entries and words are stored whole (a 4-byte entry, an 8-byte
-// word), so the fast paths run only while that much space is left and may
-// leave up to 8 bytes past the output overwritten; the last few characters
-// of a full buffer, keys of three or more bytes and items that are not plain
-// go through the strict walk with every check.
+// (2 KB); when some first byte begins two-byte keys (and targets are at
+// most 3 bytes), characters of one and two bytes convert from the lead
+// table (1 KB per such first byte), in bounded input without a branch on
+// the key length. In bounded input, when the object maps ASCII to itself,
+// whole words of eight ASCII bytes are copied, and in long text with
+// two-byte characters the ASCII run at the start of each word is kept from
+// a copy of the whole word. Entries and words are stored whole (a 4-byte
+// entry, an 8-byte word), so the fast paths run only while that much space
+// is left and may leave up to 8 bytes past the output overwritten; the
+// last few characters of a full buffer, keys of three or more bytes and
+// items that are not plain go through the strict walk with every check.
 
 #include <algorithm>
 #include <bit>
@@ -57,6 +59,14 @@ inline void put_bytes(unsigned char *o, const unsigned char *src, std::size_t n)
 
 inline void put_reversed(unsigned char *o, const unsigned char *src, std::size_t n) noexcept {
     for (std::size_t i = 0; i < n; ++i) o[i] = src[n - 1 - i];
+}
+
+// Items the fast paths take: valid, without terminator and substitution
+// bits, and writing at least one byte (so that a whole-word store leaves at
+// most 3 bytes past the output).
+bool is_plain(unsigned head) noexcept {
+    return (head & kCvMeaningBits) != 0 && (head & (kCvTerminator | kCvInexact)) == 0 &&
+           (head & kCvLengthMask) != 0;
 }
 
 // The strict walk from the root over the source at p. left is the input
@@ -104,78 +114,157 @@ struct Cursor {
 
 // ---- Multibyte and little-endian target -------------------------------------
 
-// Text of ASCII with other characters between, in bounded input, for
-// objects that map ASCII to themselves. After an ASCII character the next
-// eight bytes are stored as they are and the run of bytes 01..7f at their
-// start, found from the word without a branch per byte, is kept; the
-// character after the run is converted from root_fast or the pair rows.
-// Runs while 10 bytes of input (a word and a two-byte character after it)
-// and 12 bytes of space are left. False when it stopped before a character
-// that needs more care.
-template <bool kWrite>
-inline bool run_ascii_text(const gl_conv &cv, Cursor &c) noexcept {
+// The length of the run of bytes 01..7f at the start of an 8-byte word,
+// found without a branch per byte.
+inline std::size_t ascii_prefix(std::uint64_t w) noexcept {
     constexpr std::uint64_t kOnes = 0x0101010101010101;
     constexpr std::uint64_t kHighs = 0x8080808080808080;
-    if (c.end - c.p < 10) return true;
-    const std::uint64_t *const fast = cv.root_fast;
-    const std::uint32_t *const *const rows = cv.pair_rows;
-    const unsigned char *const last = c.end - 10;
+    // The lowest byte of 0 or of 80..ff is the first to set its high bit; no
+    // byte below it borrows.
+    const std::uint64_t mask = (w | (w - kOnes)) & kHighs;
+    return static_cast<std::size_t>((std::endian::native == std::endian::little
+                                         ? std::countr_zero(mask)
+                                         : std::countl_zero(mask)) >>
+                                    3);
+}
+
+// A character the lead table has no entry for (a key of three or more
+// bytes, or one whose entry is slow), converted by the strict walk when its
+// item is plain; out of line, as such characters are rare in running text.
+// The bytes left (at least 1) and the space (at least the target's longest
+// output) are checked by the caller. Returns the key length, or 0 when the
+// character needs the general path.
+template <bool kWrite, bool kReverse>
+[[gnu::noinline]] std::size_t convert_long_key(const gl_conv &cv, const unsigned char *p,
+                                               std::size_t left, unsigned char *o,
+                                               std::size_t &n) noexcept {
+    const unsigned char *item;
+    std::size_t key_len;
+    if (walk<true>(*cv.table, p, left, item, key_len) != ConvStatus::kDone || !is_plain(item[0])) {
+        return 0;
+    }
+    n = item[0] & kCvLengthMask;
+    if (kWrite) {
+        if (kReverse) {
+            put_reversed(o, item + 1, n);
+        } else {
+            put_bytes(o, item + 1, n);
+        }
+    }
+    return key_len;
+}
+
+// The output length of a lead-table entry that is not slow.
+constexpr std::size_t entry_length(std::uint32_t e) noexcept {
+    return e >> kCvPairMetaShift & 0xFF;
+}
+
+// Stores a lead-table entry whole (its meta byte lands past the output).
+inline void store_entry(unsigned char *o, std::uint32_t e) noexcept {
+    std::memcpy(o, &e, 4);
+}
+
+// Characters of one and two bytes through the lead table, bounded input
+// only, each character starting at least two bytes before the end. Whether
+// the key has two bytes is known from the lead byte alone and taken as a
+// branch (so that the next character's loads need not wait for this one's
+// entry), which running text predicts well; a run of two-byte characters
+// goes round a short loop whose count covers input and space. With kWords
+// (objects that map ASCII to themselves) the eight bytes after an ASCII
+// character are stored as they are and the run of bytes 01..7f at their
+// start is kept, which needs 10 bytes of input and 12 of space per step.
+// Keys of three bytes with plain items are converted out of line. Stops
+// before a character that needs more care (returning false) or when input
+// or space run short (true).
+template <bool kWrite, bool kWords, bool kReverse>
+inline bool run_leads(const gl_conv &cv, Cursor &c) noexcept {
+    constexpr std::ptrdiff_t kInputMin = kWords ? 10 : 2;
+    constexpr std::size_t kRoomMin = kWords ? 12 : 4;
+    if (c.end - c.p < kInputMin || c.room < kRoomMin) return true;
+    const std::uint32_t *const lead = cv.lead;
+    const std::uint32_t *const entries = cv.lead_entries;
+    const unsigned char *const last = c.end - kInputMin;
     const unsigned char *p = c.p;
     unsigned char *o = c.o;
+    // Writing, the space left is tracked through the output pointer.
+    const unsigned char *const o_last = kWrite ? c.o + (c.room - kRoomMin) : nullptr;
     std::size_t room = c.room;
-    bool after_ascii = true;
     bool stopped = false;
-    while (p <= last && room >= 12) {
-        if (after_ascii) {
-            std::uint64_t w;
-            std::memcpy(&w, p, 8);
-            // The lowest byte of 0 or of 80..ff is the first to set its
-            // high bit; no byte below it borrows.
-            const std::uint64_t mask = (w | (w - kOnes)) & kHighs;
-            const auto m = static_cast<std::size_t>((std::endian::native == std::endian::little
-                                                         ? std::countr_zero(mask)
-                                                         : std::countl_zero(mask)) >>
-                                                    3);
-            if (kWrite) {
-                std::memcpy(o, &w, 8);
-                o += m;
-            }
-            room -= m;
-            p += m;
-        }
-        const unsigned b0 = p[0];
-        const std::uint64_t e1 = fast[b0];
-        if (e1 < kCvFastLimit) {
-            const auto n = static_cast<std::size_t>(e1 >> 32);
-            if (kWrite) {
-                const auto word = static_cast<std::uint32_t>(e1);
-                std::memcpy(o, &word, 4);
-                o += n;
-            }
+    // Keys of three bytes and others without an entry: false when the
+    // character needs the general path.
+    const auto put_long_key = [&]() {
+        std::size_t n = 0;
+        const std::size_t key_len =
+            convert_long_key<kWrite, kReverse>(cv, p, static_cast<std::size_t>(c.end - p), o, n);
+        if (key_len == 0) return false;
+        if (kWrite) {
+            o += n;
+        } else {
             room -= n;
-            ++p;
-            after_ascii = b0 < 0x80;
+        }
+        p += key_len;
+        return true;
+    };
+    const auto put = [&](std::uint32_t e) {
+        if (kWrite) {
+            store_entry(o, e);
+            o += entry_length(e);
+        } else {
+            room -= entry_length(e);
+        }
+    };
+    while (p <= last && (kWrite ? o <= o_last : room >= kRoomMin)) {
+        std::uint32_t base = lead[p[0]];
+        if (base >= kCvLeadRowsStart) {
+            // Two-byte characters, as many as input and space allow at 2
+            // bytes in and at most 3 out each.
+            const auto space = kWrite ? static_cast<std::size_t>(o_last - o) : room - kRoomMin;
+            std::size_t k = std::min(static_cast<std::size_t>(last - p) >> 1, space >> 2) + 1;
+            for (;;) {
+                const std::uint32_t e = entries[base + p[1]];
+                if ((e & kCvPairSlow) != 0) {
+                    if (!put_long_key()) stopped = true;
+                    break;
+                }
+                put(e);
+                p += 2;
+                if (--k == 0) break;
+                base = lead[p[0]];
+                if (base < kCvLeadRowsStart) break;
+            }
+            if (stopped) break;
             continue;
         }
-        const std::uint32_t *row = rows[b0];
-        const std::uint32_t e2 = row != nullptr ? row[p[1]] : kCvPairSlow;
-        if ((e2 & kCvPairSlow) != 0) {
+        const std::uint32_t e = entries[base];
+        if ((e & kCvPairSlow) != 0) {
+            if (put_long_key()) continue;
             stopped = true;
             break;
         }
-        const std::size_t n = e2 >> kCvPairMetaShift & 3;
-        if (kWrite) {
-            const std::uint32_t word = e2 & kCvPairOutputMask;
-            std::memcpy(o, &word, 4);
-            o += n;
+        put(e);
+        ++p;
+        if (kWords && p[-1] < 0x80) {
+            // After ASCII, the word that follows, kept as far as it is
+            // ASCII too.
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            const std::size_t m = ascii_prefix(w);
+            if (kWrite) {
+                std::memcpy(o, &w, 8);
+                o += m;
+            } else {
+                room -= m;
+            }
+            p += m;
         }
-        room -= n;
-        p += 2;
-        after_ascii = false;
     }
     c.p = p;
-    c.o = o;
-    c.room = room;
+    if (kWrite) {
+        c.room -= static_cast<std::size_t>(o - c.o);
+        c.o = o;
+    } else {
+        c.room = room;
+    }
     return !stopped;
 }
 
@@ -184,13 +273,10 @@ inline bool run_ascii_text(const gl_conv &cv, Cursor &c) noexcept {
 // reach past the caller's text).
 template <bool kWrite>
 inline void run_ascii_words(Cursor &c) noexcept {
-    constexpr std::uint64_t kOnes = 0x0101010101010101;
-    constexpr std::uint64_t kHighs = 0x8080808080808080;
     while (c.end - c.p >= 8 && c.room >= 8) {
         std::uint64_t w;
         std::memcpy(&w, c.p, 8);
-        // A byte of 0 or of 80..ff leaves a high bit set.
-        if (((w | (w - kOnes)) & kHighs) != 0) break;
+        if (ascii_prefix(w) != 8) break;
         if (kWrite) {
             std::memcpy(c.o, &w, 8);
             c.o += 8;
@@ -200,32 +286,56 @@ inline void run_ascii_words(Cursor &c) noexcept {
     }
 }
 
-// Converts characters of one byte (from root_fast) and of two bytes (from
-// the pair rows), storing each entry as a whole 4-byte word. It works in
-// blocks of k characters, k chosen so that neither the space (4 bytes per
-// character at most) nor bounded input (1 byte per character at least) can
-// run out inside the block; only a two-byte character checks that its
-// second byte is there. Stops before the first character that needs more
-// care, or when too little space is left for a block. The second byte is
-// read only after a first byte that cannot end a key, so terminator-driven
-// input is never read past its terminator.
-constexpr std::ptrdiff_t kAsciiTextMin = 64;
+// The lead-table entry of the character at p in terminator-driven input or
+// at the last byte of bounded input: the second byte is read only after a
+// first byte that cannot end a key, so input is never read past its
+// terminator or its end (a pair lead as the last bounded byte is slow).
+template <bool kBounded>
+inline std::uint32_t lead_entry(const gl_conv &cv, const unsigned char *p,
+                                const unsigned char *end) noexcept {
+    const std::uint32_t base = cv.lead[p[0]];
+    if (base < kCvLeadRowsStart) return cv.lead_entries[base];
+    if (kBounded && end - p < 2) return kCvPairSlow;
+    return cv.lead_entries[base + p[1]];
+}
 
-template <bool kBounded, bool kWrite>
+// Converts characters of one byte (from root_fast) and, with a lead table,
+// of two bytes, storing each entry as a whole 4-byte word. Stops before the
+// first character that needs more care, or when too little space is left.
+constexpr std::ptrdiff_t kAsciiTextMin = 10;
+
+template <bool kBounded, bool kWrite, bool kReverse>
 inline void run_fast(const gl_conv &cv, Cursor &c) noexcept {
-    const std::uint64_t *const fast = cv.root_fast;
-    const std::uint32_t *const *const rows = cv.pair_rows;
-    // Long ASCII text with characters of two bytes between runs through
-    // run_ascii_text (short fields do better without it); with characters
-    // of one byte, words only save time when they are all ASCII, and blocks
-    // stay short so that words are tried often.
-    const bool pairs = cv.pair_block != nullptr;
-    if (kBounded && cv.ascii_identity && pairs && c.end - c.p >= kAsciiTextMin &&
-        !run_ascii_text<kWrite>(cv, c)) {
+    const bool leads = cv.lead_entries != nullptr;
+    if (kBounded && leads) {
+        // Text with ASCII runs gains from the words wherever a word and a
+        // character after it fit.
+        if (cv.ascii_identity && c.end - c.p >= kAsciiTextMin) {
+            if (!run_leads<kWrite, true, kReverse>(cv, c)) return;
+        }
+        if (!run_leads<kWrite, false, kReverse>(cv, c)) return;
+        // The last byte, when it is a whole character.
+        if (c.end - c.p == 1 && c.room >= 4) {
+            const std::uint32_t e = lead_entry<true>(cv, c.p, c.end);
+            if ((e & kCvPairSlow) != 0) return;
+            const std::size_t n = entry_length(e);
+            if (kWrite) {
+                store_entry(c.o, e);
+                c.o += n;
+            }
+            c.room -= n;
+            ++c.p;
+        }
         return;
     }
-    const bool words = kBounded && cv.ascii_identity && !pairs;
+    // Blocks of k characters, k chosen so that neither the space (4 bytes
+    // per character at most) nor bounded input (1 byte per character at
+    // least) can run out inside the block. With characters of one byte
+    // only, words save time when they are all ASCII, and blocks stay short
+    // so that words are tried often.
+    const bool words = kBounded && cv.ascii_identity;
     const std::size_t block_max = words ? 32 : SIZE_MAX;
+    const std::uint64_t *const fast = cv.root_fast;
     for (;;) {
         if (words) run_ascii_words<kWrite>(c);
         std::size_t k = c.room >= 4 ? ((c.room - 4) >> 2) + 1 : 0;
@@ -234,44 +344,39 @@ inline void run_fast(const gl_conv &cv, Cursor &c) noexcept {
         if (k == 0) return;
         // Locals: stores through o may alias anything reached through c.
         const unsigned char *p = c.p;
-        const unsigned char *const end = c.end;
         unsigned char *o = c.o;
         std::size_t room = c.room;
         bool stopped = false;
         for (; k > 0; --k) {
-            const unsigned b0 = p[0];
-            const std::uint64_t e1 = fast[b0];
+            std::uint32_t word;
+            std::size_t n;
+            const std::uint64_t e1 = fast[p[0]];
             if (e1 < kCvFastLimit) {
-                const auto n = static_cast<std::size_t>(e1 >> 32);
-                if (kWrite) {
-                    const auto word = static_cast<std::uint32_t>(e1);
-                    std::memcpy(o, &word, 4);
-                    o += n;
-                } else {
-                    room -= n;
-                }
+                word = static_cast<std::uint32_t>(e1);
+                n = static_cast<std::size_t>(e1 >> 32);
                 ++p;
-                continue;
+            } else {
+                if (!leads) {
+                    stopped = true;
+                    break;
+                }
+                // Terminator-driven input: the second byte is there.
+                const std::uint32_t e2 = lead_entry<false>(cv, p, nullptr);
+                if ((e2 & kCvPairSlow) != 0) {
+                    stopped = true;
+                    break;
+                }
+                // Not a one-byte key: those are all in root_fast.
+                word = e2 & kCvPairOutputMask;
+                n = entry_length(e2);
+                p += 2;
             }
-            const std::uint32_t *row = rows[b0];
-            if (row == nullptr || (kBounded && end - p < 2)) {
-                stopped = true;
-                break;
-            }
-            const std::uint32_t e2 = row[p[1]];
-            if ((e2 & kCvPairSlow) != 0) {
-                stopped = true;
-                break;
-            }
-            const std::size_t n = e2 >> kCvPairMetaShift & 3;
             if (kWrite) {
-                const std::uint32_t word = e2 & kCvPairOutputMask;
                 std::memcpy(o, &word, 4);
                 o += n;
             } else {
                 room -= n;
             }
-            p += 2;
         }
         // Writing, the space follows from the output pointer.
         c.room = kWrite ? c.room - static_cast<std::size_t>(o - c.o) : room;
@@ -287,7 +392,7 @@ ConvStatus convert_multibyte(const gl_conv &cv, ConvRun &run) noexcept {
     const CkTable &table = *cv.table;
     ConvStatus status = ConvStatus::kDone;
     for (;;) {
-        run_fast<kBounded, kWrite>(cv, c);
+        run_fast<kBounded, kWrite, kReverse>(cv, c);
         if (kBounded && c.p == c.end) break;
 
         // One character with every check: little space left, the last byte
@@ -553,14 +658,6 @@ bool both_equal_to_2_or_4(int a, int b) noexcept {
     return a == b && (a == 2 || a == 4);
 }
 
-// Items the fast paths take: valid, without terminator and substitution
-// bits, and writing at least one byte (so that a whole-word store leaves at
-// most 3 bytes past the output).
-bool is_plain(unsigned head) noexcept {
-    return (head & kCvMeaningBits) != 0 && (head & (kCvTerminator | kCvInexact)) == 0 &&
-           (head & kCvLengthMask) != 0;
-}
-
 // The fast entry of an item, or kCvSlowEntry when it is not plain.
 std::uint64_t fast_entry(const unsigned char *item, bool reverse) noexcept {
     const unsigned head = item[0];
@@ -577,10 +674,8 @@ std::uint64_t fast_entry(const unsigned char *item, bool reverse) noexcept {
     return word | std::uint64_t{n} << 32;
 }
 
-}  // namespace
-
-// The pair entry of a two-byte key's item, or kCvPairSlow.
-std::uint32_t pair_entry(const unsigned char *item, bool reverse) noexcept {
+// The lead-table entry of an item, or kCvPairSlow.
+std::uint32_t lead_table_entry(const unsigned char *item, bool reverse) noexcept {
     const unsigned head = item[0];
     if (!is_plain(head)) return kCvPairSlow;
     const std::size_t n = head & kCvLengthMask;
@@ -595,30 +690,49 @@ std::uint32_t pair_entry(const unsigned char *item, bool reverse) noexcept {
     return (word & kCvPairOutputMask) | static_cast<std::uint32_t>(n) << kCvPairMetaShift;
 }
 
-// Builds the pair rows of the first bytes that only begin longer keys.
-[[nodiscard]] GlError build_pair_rows(gl_conv &cv, bool reverse) noexcept {
+// Rows lie 256 + 16 entries apart, so that the parts of successive rows
+// that text uses (often the same range of second bytes) do not all fall
+// into the same cache sets.
+constexpr std::uint32_t kLeadRowStride = 256 + 16;
+
+// Builds the lead table when some first byte only begins longer keys.
+[[nodiscard]] GlError build_lead_table(gl_conv &cv, bool reverse) noexcept {
     const CkTable &table = *cv.table;
     std::size_t rows = 0;
     for (unsigned b0 = 0; b0 < 256; ++b0) {
         if (table.root.flags[b0] == kCkChild) ++rows;
     }
     if (rows == 0) return kGlOk;
-    cv.pair_block = static_cast<std::uint32_t *>(alloc(rows * 256 * sizeof(std::uint32_t)));
-    if (cv.pair_block == nullptr) return kGlNoMemory;
-    std::uint32_t *row = cv.pair_block;
+    auto *entries = static_cast<std::uint32_t *>(
+        alloc((kCvLeadRowsStart + rows * kLeadRowStride) * sizeof(std::uint32_t)));
+    if (entries == nullptr) return kGlNoMemory;
+    std::uint32_t next_row = kCvLeadRowsStart;
     for (unsigned b0 = 0; b0 < 256; ++b0) {
-        if (table.root.flags[b0] != kCkChild) continue;
+        const unsigned flags = table.root.flags[b0];
+        if (flags != kCkChild) {
+            entries[b0] =
+                flags == kCkEnds
+                    ? lead_table_entry(root_item(table, static_cast<unsigned char>(b0)), reverse)
+                    : kCvPairSlow;
+            cv.lead[b0] = b0;
+            continue;
+        }
+        entries[b0] = kCvPairSlow;
         const CkNode &child = *table.root.children[b0];
+        std::uint32_t *row = entries + next_row;
         for (unsigned b1 = 0; b1 < 256; ++b1) {
             row[b1] = child.flags[b1] == kCkEnds
-                          ? pair_entry(child.data + b1 * table.item_stride, reverse)
+                          ? lead_table_entry(child.data + b1 * table.item_stride, reverse)
                           : kCvPairSlow;
         }
-        cv.pair_rows[b0] = row;
-        row += 256;
+        cv.lead[b0] = next_row;
+        next_row += kLeadRowStride;
     }
+    cv.lead_entries = entries;
     return kGlOk;
 }
+
+}  // namespace
 
 GlError choose_converter(gl_conv &cv) noexcept {
     const bool source_stateful = cv.source_stateful != 0;
@@ -656,7 +770,7 @@ GlError choose_converter(gl_conv &cv) noexcept {
     cv.sb_table = nullptr;
     if ((cv.kind == CvKind::kMultibyte || cv.kind == CvKind::kLittleEndianTarget) &&
         cv.target_max_len <= kCvPairMaxTarget) {
-        if (const GlError e = build_pair_rows(cv, reverse); e != kGlOk) return e;
+        if (const GlError e = build_lead_table(cv, reverse); e != kGlOk) return e;
     }
     switch (cv.kind) {
         case CvKind::kMultibyte:

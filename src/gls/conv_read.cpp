@@ -234,7 +234,7 @@ void free_conv(gl_conv *cv) noexcept {
     if (cv == nullptr || is_sentinel(cv)) return;
     free_cktable(cv->table);
     free_cktable(cv->shifted_table);
-    release(cv->pair_block);
+    release(cv->lead_entries);
     release(cv);
 }
 

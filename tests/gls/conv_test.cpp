@@ -188,6 +188,41 @@ Spec le_target_spec() {
     return s;
 }
 
+// EUC-like: two-byte characters a1..a4 a1..fe to three bytes (a1 a1
+// inexact), 8e a1..df to two bytes, three-byte keys 8f a1..a2 a1..fe; with
+// a two-byte target, every character to two bytes little-endian.
+Spec euc_spec(bool two_byte_target) {
+    Spec s;
+    s.target_min = two_byte_target ? 2 : 1;
+    s.target_max = two_byte_target ? 2 : 3;
+    s.source_max = 3;
+    s.longest = 3;
+    s.expansion = 3;
+    const auto out = [&](int a, int b, int c) {
+        return two_byte_target ? byte(b) + byte(c) : byte(a) + byte(b) + byte(c);
+    };
+    s.table.push_back({"\0"s, kCvTerminator, two_byte_target ? "\0\0"s : "\0"s});
+    for (int b = 1; b < 0x80; ++b)
+        s.table.push_back({byte(b), kValid, two_byte_target ? byte(b) + "\0"s : byte(b)});
+    for (int lead = 0xa1; lead <= 0xa4; ++lead) {
+        for (int trail = 0xa1; trail <= 0xfe; ++trail) {
+            const unsigned flags = lead == 0xa1 && trail == 0xa1 ? kValid | kCvInexact : kValid;
+            s.table.push_back({byte(lead) + byte(trail), flags, out(0xe4, lead, trail)});
+        }
+    }
+    for (int b = 0xa1; b <= 0xdf; ++b) {
+        s.table.push_back(
+            {"\x8e"s + byte(b), kValid, two_byte_target ? byte(b) + "\xff"s : "\xef"s + byte(b)});
+    }
+    for (int second = 0xa1; second <= 0xa2; ++second) {
+        for (int third = 0xa1; third <= 0xfe; ++third) {
+            s.table.push_back(
+                {"\x8f"s + byte(second) + byte(third), kValid, out(0xe5, second, third)});
+        }
+    }
+    return s;
+}
+
 Spec shift_out_spec() {
     Spec s;
     s.target_stateful = 1;
@@ -746,11 +781,20 @@ TEST(Conversion, StatefulSource) {
 // converts, or error 14 with whole characters written, exactly those of the
 // input consumed.
 TEST(Conversion, OutputSpaceSweep) {
+    std::string euc_run = "ab";
+    for (int i = 0; i < 24; ++i) euc_run += "\xa2"s + byte(0xa1 + i);
+    euc_run += "\x8f\xa1\xa1\x8e\xb1";
+    for (int i = 0; i < 24; ++i) euc_run += "\xa3"s + byte(0xa1 + i);
+    euc_run += "cd";
     const std::pair<const char *, std::pair<Spec, std::string>> rows[] = {
         {"multibyte", {multibyte_spec(), "A\x81\x40\xa1Z\xe0\x84\x7e"}},
         {"single", {single_spec(), "a\x80\x92\x90z"}},
         {"le_source", {le_source_spec(), "A\0\xe9\0\xac\x20Z\0"s}},
         {"le_target", {le_target_spec(), "A\xa4Z"}},
+        // Runs of two-byte characters long enough for the lead table's
+        // counted loop to meet the end of the space anywhere.
+        {"euc", {euc_spec(false), euc_run}},
+        {"euc_le", {euc_spec(true), euc_run}},
         {"shift_out",
          {shift_out_spec(),
           "A\x80\x81"
@@ -788,44 +832,95 @@ TEST(Conversion, OutputSpaceSweep) {
 }
 
 // Long text takes other paths than short fields (whole ASCII words, ASCII
-// runs found within words, two-byte characters from the pair rows); every
-// path converts as the characters do one by one, stops at the same error
+// runs found within words, characters of one and two bytes from the lead
+// table, three-byte keys between them); every path converts as the
+// characters do one by one, counts as it writes, stops at the same error
 // positions and fills the space the same way.
 TEST(Conversion, LongTextAgreesWithCharacters) {
-    Conv cv = load(multibyte_spec());
-    const std::vector<std::string> chars = {"a",    "B",    " ",    "\x81\x40", "\x84\x7e",
-                                            "\xa1", "\xdf", "\x7f", "\xe0",     "\0"s};
-    std::mt19937 rng(5);
-    for (int round = 0; round < 40; ++round) {
-        SCOPED_TRACE("round " + std::to_string(round));
-        std::string in;
-        std::string expected;
-        std::vector<std::size_t> ends{0};  // input offsets between characters
-        const std::size_t count = 20 + rng() % 200;
-        for (std::size_t i = 0; i < count; ++i) {
-            // Mostly ASCII runs with other characters between.
-            const std::string &c = chars[rng() % 3 == 0 ? rng() % chars.size() : rng() % 3];
-            in += c;
-            expected += convert_all(cv.get(), c).out;
-            ends.push_back(in.size());
-        }
-        const Result all = convert_all(cv.get(), in);
-        ASSERT_EQ(all.ret, 0);
-        ASSERT_EQ(hex(all.out), hex(expected));
-        // An unmapped byte somewhere: everything before it converts.
-        const std::size_t cut = ends[rng() % ends.size()];
-        const Result bad = convert_all(cv.get(), in.substr(0, cut) + "\xff" + in.substr(cut));
-        EXPECT_EQ(bad.ret, -1);
-        EXPECT_EQ(bad.error, 1);
-        EXPECT_EQ(bad.consumed, cut);
-        // Too little space: whole characters, as many as fit.
-        const int space = static_cast<int>(rng() % (expected.size() + 1));
-        const Result part = convert(cv.get(), in, static_cast<int>(in.size()), space);
-        if (space < static_cast<int>(expected.size())) {
-            EXPECT_EQ(part.error, 14);
-            EXPECT_NE(std::find(ends.begin(), ends.end(), part.consumed), ends.end());
-            EXPECT_EQ(hex(part.out), hex(convert_all(cv.get(), in.substr(0, part.consumed)).out));
-            EXPECT_GT(part.out.size() + 3, static_cast<std::size_t>(space));  // no room for more
+    struct Row {
+        const char *name;
+        Spec spec;
+        std::vector<std::string> chars;  // the first three are the common ones
+        std::string incomplete;          // the start of a longer key
+    };
+    const std::vector<std::string> euc_chars = {"a",
+                                                "B",
+                                                " ",
+                                                "\xa1\xa2",
+                                                "\xa4\xfe",
+                                                "\xa1\xa1",
+                                                "\x8e\xb1",
+                                                "\x8f\xa1\xa1",
+                                                "\x8f\xa2\xfe",
+                                                "\x7f",
+                                                "\0"s};
+    const Row rows[] = {
+        {"multibyte",
+         multibyte_spec(),
+         {"a", "B", " ", "\x81\x40", "\x84\x7e", "\xa1", "\xdf", "\x7f", "\xe0", "\0"s},
+         "\x81"},
+        {"euc", euc_spec(false), euc_chars, "\x8f\xa1"},
+        {"euc_le", euc_spec(true), euc_chars, "\x8f"},
+    };
+    for (const Row &row : rows) {
+        Conv cv = load(row.spec);
+        std::mt19937 rng(5);
+        for (int round = 0; round < 40; ++round) {
+            SCOPED_TRACE(std::string(row.name) + " round " + std::to_string(round));
+            std::string in;
+            std::string expected;
+            std::vector<std::size_t> ends{0};  // input offsets between characters
+            int substituted = 0;
+            const std::size_t count = 20 + rng() % 200;
+            // Mostly ASCII runs with other characters between, or mostly
+            // other characters.
+            const bool mostly_ascii = round % 2 == 0;
+            for (std::size_t i = 0; i < count; ++i) {
+                const bool common = (rng() % 3 == 0) != mostly_ascii;
+                const std::string &c = row.chars[common ? rng() % 3 : rng() % row.chars.size()];
+                in += c;
+                const Result one = convert_all(cv.get(), c);
+                expected += one.out;
+                substituted |= one.substituted;
+                ends.push_back(in.size());
+            }
+            const Result all = convert_all(cv.get(), in);
+            ASSERT_EQ(all.ret, 0);
+            ASSERT_EQ(hex(all.out), hex(expected));
+            EXPECT_EQ(all.substituted, substituted);
+            // Counting gives the same length.
+            const char *p = in.data();
+            int left = static_cast<int>(in.size());
+            int space = 1 << 20;
+            ASSERT_EQ(gl_mconvlen(cv.get(), nullptr, &p, &left, &space, nullptr), 0);
+            EXPECT_EQ((1 << 20) - space, static_cast<int>(expected.size()));
+            // An unmapped byte somewhere: everything before it converts.
+            const std::size_t cut = ends[rng() % ends.size()];
+            const Result bad = convert_all(cv.get(), in.substr(0, cut) + "\xff" + in.substr(cut));
+            EXPECT_EQ(bad.ret, -1);
+            EXPECT_EQ(bad.error, 1);
+            EXPECT_EQ(bad.consumed, cut);
+            // Input that ends inside a key.
+            const Result cut_short = convert_all(cv.get(), in.substr(0, cut) + row.incomplete);
+            EXPECT_EQ(cut_short.error, 7);
+            EXPECT_EQ(cut_short.consumed, cut);
+            // Too little space: whole characters, as many as fit, counted
+            // the same way.
+            const int room = static_cast<int>(rng() % (expected.size() + 1));
+            const Result part = convert(cv.get(), in, static_cast<int>(in.size()), room);
+            if (room < static_cast<int>(expected.size())) {
+                EXPECT_EQ(part.error, 14);
+                EXPECT_NE(std::find(ends.begin(), ends.end(), part.consumed), ends.end());
+                EXPECT_EQ(hex(part.out),
+                          hex(convert_all(cv.get(), in.substr(0, part.consumed)).out));
+                EXPECT_GT(part.out.size() + 3, static_cast<std::size_t>(room));  // no room for more
+                p = in.data();
+                left = static_cast<int>(in.size());
+                space = room;
+                EXPECT_EQ(gl_mconvlen(cv.get(), nullptr, &p, &left, &space, nullptr), -1);
+                EXPECT_EQ(static_cast<std::size_t>(p - in.data()), part.consumed);
+                EXPECT_EQ(room - space, static_cast<int>(part.out.size()));
+            }
         }
     }
 }

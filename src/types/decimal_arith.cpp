@@ -7,8 +7,16 @@
 // the 17th significant digit. Sums work lane-wise on digit words (base 100,
 // eight digits a word); products and quotients on the operands read as
 // integers below 10^32, in 64-bit words. Nothing allocates.
+#include <algorithm>
 #include <bit>
 #include <cstring>
+
+#if defined(__x86_64__)
+#include <x86intrin.h>
+#endif
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "types/decimal.h"
 #include "types/decimal_internal.h"
@@ -103,17 +111,91 @@ constexpr int kSumWindow = 17;
     return add_magnitudes(big, small, x.negative != y.negative, big.negative, r);
 }
 
+// 1 when the 192-bit number (xe:xh:xl) is below (ye:yh:yl).
+[[gnu::always_inline]] inline unsigned key_less(uint64_t xe, uint64_t xh, uint64_t xl, uint64_t ye, uint64_t yh,
+                                                uint64_t yl) noexcept {
+#if defined(__x86_64__)
+    unsigned long long t;
+    unsigned char borrow = _subborrow_u64(0, xl, yl, &t);
+    borrow = _subborrow_u64(borrow, xh, yh, &t);
+    return _subborrow_u64(borrow, xe, ye, &t);
+#else
+    const u128 kx = static_cast<u128>(xh) << 64 | xl;
+    const u128 ky = static_cast<u128>(yh) << 64 | yl;
+    return (xe < ye) | ((xe == ye) & (kx < ky));
+#endif
+}
+
+// (hi:lo) += (bh:bl) modulo 2^128.
+[[gnu::always_inline]] inline void add_words(uint64_t &hi, uint64_t &lo, uint64_t bh, uint64_t bl) noexcept {
+#if defined(__x86_64__)
+    unsigned long long h;
+    unsigned long long l;
+    _addcarry_u64(_addcarry_u64(0, lo, bl, &l), hi, bh, &h);
+    hi = h;
+    lo = l;
+#else
+    const u128 v = (static_cast<u128>(hi) << 64 | lo) + (static_cast<u128>(bh) << 64 | bl);
+    hi = static_cast<uint64_t>(v >> 64);
+    lo = static_cast<uint64_t>(v);
+#endif
+}
+
+#if defined(__SSE2__)
+// 16 bytes of 0xFF and 16 of 0: the 16 bytes from 16 - n keep the first n
+// digits of a record.
+alignas(16) constexpr unsigned char kKeepFirst[32] = {
+    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+#endif
+
+// No digit byte in use above 99 in either record (counts 1..16).
+[[gnu::always_inline]] inline bool digits_usable(const decimal_t &x, int nx, const decimal_t &y, int ny) noexcept {
+#if defined(__SSE2__)
+    // Both records' digits at once: a fraction of the word-wise test.
+    const __m128i vx = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(x.digits)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeepFirst + 16 - nx)));
+    const __m128i vy = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y.digits)),
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeepFirst + 16 - ny)));
+    const __m128i over = _mm_subs_epu8(_mm_max_epu8(vx, vy), _mm_set1_epi8(99));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xFFFF;
+#else
+    const uint64_t bad = detail::invalid_lanes(detail::load_word(x.digits) & detail::kDigitMasks.hi[nx]) |
+                         detail::invalid_lanes(detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx]) |
+                         detail::invalid_lanes(detail::load_word(y.digits) & detail::kDigitMasks.hi[ny]) |
+                         detail::invalid_lanes(detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny]);
+    return bad == 0;
+#endif
+}
+
+// Digits of the 128-bit lane string (hi, lo), not zero, without trailing
+// zero digits.
+[[gnu::always_inline]] inline int digit_count(uint64_t hi, uint64_t lo) noexcept {
+    const unsigned tz = lo != 0 ? static_cast<unsigned>(std::countr_zero(lo))
+                                : 64 + static_cast<unsigned>(std::countr_zero(hi));
+    return 16 - static_cast<int>(tz / 8);
+}
+
 // The sum of two operands in normal form with 1..16 digits each, neither
 // NULL, as add_magnitudes computes it, without a branch on the data: which
-// operand is larger, how far apart they are, whether the signs differ and
-// whether the first digit carries are as likely as not. The 17-digit window
-// is the larger operand's 16 digits and one more: the smaller operand's
-// digits at window positions 1..16 are a 128-bit lane string moved down by
-// whole bytes, the one at position 17 a single digit. Returns false, having
-// written nothing, for operands outside its reach and for a difference
-// whose first digit cancels; add_magnitudes takes those. sign_rule: the
-// result's sign is the larger operand's, or (core) a's turned when b is
-// larger and subtract is given.
+// operand is larger, how far apart they are and whether the signs differ
+// are as likely as not. Returns false, having written nothing, for operands
+// outside its reach and for results it leaves to add_magnitudes (a first
+// digit that cancels, an exponent out of range).
+//
+// The window is the larger operand a's 16 digits (positions 1..16) and one
+// more (17). The smaller operand b's digits at positions 1..16 are a lane
+// string u (b moved down by whole bytes), the one at 17 a single digit x17.
+// Lanes are biased by 156 so that a base-100 carry is a binary one: after
+// the binary addition a lane below 156 carried, one above did not and gives
+// the 156 back. a - b is a + (99...9 - b) + 1 over the 17 positions, the
+// carry out of position 1 dropped (|a| >= |b| over the window too); over
+// positions 1..16 that is a + (bias | F) + (u ^ F) + 1 + c17 with F all
+// ones, c17 the carry of 99 - x17 + 1. The half-up rounding on position 17
+// goes in with the sum as one more unit; it is right unless the first digit
+// carries (then position 16 rounds instead).
+//
+// rule: the result's sign is the larger operand's (flag: negate y), or
+// (core; flag: subtract) a's, turned when b is larger and flag is given.
 enum class SignRule { kLarger, kCore };
 template <SignRule rule>
 [[gnu::always_inline]] inline bool quick_sum(const decimal_t &x, const decimal_t &y, bool flag, decimal_t &r,
@@ -122,7 +204,7 @@ template <SignRule rule>
     const int ny = y.ndigits;
     const int sx = x.sign;
     const int sy = y.sign;
-    if ((static_cast<unsigned>(nx - 1) > 15u) | (static_cast<unsigned>(ny - 1) > 15u) | (sx == kDecSignNull) |
+    if (((static_cast<unsigned>(nx - 1) | static_cast<unsigned>(ny - 1)) > 15u) | (sx == kDecSignNull) |
         (sy == kDecSignNull)) {
         return false;
     }
@@ -130,89 +212,98 @@ template <SignRule rule>
     const uint64_t xl = detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx];
     const uint64_t yh = detail::load_word(y.digits) & detail::kDigitMasks.hi[ny];
     const uint64_t yl = detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny];
-    const uint64_t bad = detail::invalid_lanes(xh) | detail::invalid_lanes(xl) | detail::invalid_lanes(yh) |
-                         detail::invalid_lanes(yl);
-    if ((bad != 0) | (xh < (1ULL << 56)) | (yh < (1ULL << 56))) return false;
+    if (!digits_usable(x, nx, y, ny) | (std::min(xh, yh) < (1ULL << 56))) return false;
     const int ex = x.exponent;
     const int ey = y.exponent;
-    const bool xneg = sx == kDecSignNegative;
-    const bool yneg = sy == kDecSignNegative;
-    // Larger magnitude first (a), by exponent and then digits; equal ones
-    // keep x first.
-    const u128 kx = static_cast<u128>(xh) << 64 | xl;
-    const u128 ky = static_cast<u128>(yh) << 64 | yl;
-    const bool swap = (ex < ey) | ((ex == ey) & (kx < ky));
-    const uint64_t m = 0 - static_cast<uint64_t>(swap);
-    const uint64_t dh = (xh ^ yh) & m;
-    const uint64_t dl = (xl ^ yl) & m;
+    // a: the larger magnitude (x when equal). The operand to move and how
+    // far follow from the exponents alone, so that moving it need not wait
+    // for the comparison of the digits; that only matters for equal
+    // exponents, where nothing moves and the smaller digits are taken as
+    // they are.
+    const uint64_t swap = 0 - static_cast<uint64_t>(key_less(static_cast<uint64_t>(ex + 0x10000), xh, xl,
+                                                             static_cast<uint64_t>(ey + 0x10000), yh, yl));
+    const uint64_t y_moves = 0 - static_cast<uint64_t>(ex >= ey);
+    const uint64_t dh = (xh ^ yh) & swap;
+    const uint64_t dl = (xl ^ yl) & swap;
     const uint64_t ah = xh ^ dh;
     const uint64_t al = xl ^ dl;
-    const uint64_t bh = yh ^ dh;
-    const uint64_t bl = yl ^ dl;
-    const int de = (ex ^ ey) & static_cast<int>(m);
-    const int ea = ex ^ de;
-    const int eb = ey ^ de;
+    const uint64_t bh = xh ^ ((xh ^ yh) & y_moves);
+    const uint64_t bl = xl ^ ((xl ^ yl) & y_moves);
+    const int ea = ex > ey ? ex : ey;
+    const bool xneg = sx == kDecSignNegative;
     bool subtract;
     bool negative;
     if constexpr (rule == SignRule::kLarger) {
-        // flag: negate y.
-        const bool yn = yneg != flag;
-        subtract = xneg != yn;
-        negative = xneg ^ ((xneg ^ yn) & swap);
+        const bool yneg = (sy == kDecSignNegative) != flag;
+        subtract = xneg != yneg;
+        negative = xneg != (subtract & (swap != 0));
     } else {
-        // flag: subtract b's magnitude from a's.
         subtract = flag;
-        negative = xneg ^ (swap & flag);
+        negative = xneg != (flag & (swap != 0));
     }
-    // The smaller operand at window positions 1 + s onwards (u), and the
-    // digit it puts at position 17 (d17).
-    int s = ea - eb;
+    // b at positions 1 + s onwards; nothing of it from s = 17 on.
+    int s = ex > ey ? ex - ey : ey - ex;
     s = s < kSumWindow ? s : kSumWindow;
-    const u128 moved = (static_cast<u128>(bh) << 64 | bl) >> (8 * (s & 15));
+    // By whole words with masks, then by bytes within a word: a 128-bit
+    // shift would be compiled with a branch on the word.
+    const uint64_t by_word = 0 - static_cast<uint64_t>(s >= 8);
     const uint64_t keep = 0 - static_cast<uint64_t>(s < 16);
-    u128 u = (static_cast<u128>(static_cast<uint64_t>(moved >> 64) & keep) << 64) |
-             (static_cast<uint64_t>(moved) & keep);
+    const uint64_t wh = bh & ~by_word & keep;
+    const uint64_t wl = (bl ^ ((bl ^ bh) & by_word)) & keep;
+    const int bits = 8 * (s & 7);
+    const uint64_t mh = wh >> bits;
+    const uint64_t ml = wl >> bits | (wh << 1) << (63 - bits);
+    const uint64_t f = 0 - static_cast<uint64_t>(subtract);
+    const uint64_t x_stays = swap & (0 - static_cast<uint64_t>(ex == ey));
+    const uint64_t uh = (mh ^ ((mh ^ xh) & x_stays)) ^ f;
+    const uint64_t ul = (ml ^ ((ml ^ xl) & x_stays)) ^ f;
     const uint64_t last_word = s <= 8 ? bl : bh;
-    uint64_t d17 = (last_word >> ((8 * s - 8) & 63)) & 0xFF;
-    d17 &= 0 - static_cast<uint64_t>(static_cast<unsigned>(s - 1) < 16u);
-    // a - b = a + (99...9 - b) + 1 over the window, the carry out of
-    // position 1 dropped (|a| >= |b| holds over the window too). The unit
-    // enters at position 17 and carries on only from a 0 there.
-    constexpr u128 kNines = static_cast<u128>(0x6363636363636363ULL) << 64 | 0x6363636363636363ULL;
-    u = subtract ? kNines - u : u;
-    d17 = subtract ? 100 - d17 : d17;
-    const unsigned c17 = d17 == 100;
-    // Rounding on position 17 goes in with the sum: it is right unless the
-    // first digit carries (then position 16 rounds) or cancels (then there
-    // is nothing to round).
-    const unsigned up = d17 - 50 < 50;
-    // Lanes biased by 156: a lane of the sum below 156 carried, one above
-    // did not and gives the 156 back.
-    constexpr u128 kBias = static_cast<u128>(detail::kLaneBias) << 64 | detail::kLaneBias;
-    const u128 biased = (static_cast<u128>(ah) << 64 | al) + kBias;
-    const u128 sum = biased + u + (c17 | up);
-    const uint64_t sh = static_cast<uint64_t>(sum >> 64);
-    const uint64_t sl = static_cast<uint64_t>(sum);
+    uint64_t x17 = (last_word >> ((8 * s - 8) & 63)) & 0xFF;
+    x17 &= 0 - static_cast<uint64_t>(static_cast<unsigned>(s - 1) < 16u);
+    // Units going in at position 16: the complement's, c17 and the rounding
+    // of position 17; for a difference 1 + (x17 <= 50) (99 - x17 + 1 is 100
+    // or at least 50), for a sum x17 >= 50. Arithmetic rather than a
+    // selection, which the compiler would make a branch.
+    const int64_t m = -static_cast<int64_t>(subtract);
+    const int64_t v = ((static_cast<int64_t>(x17) - 50) ^ m) - m;
+    const uint64_t units = static_cast<uint64_t>(subtract) + (static_cast<uint64_t>(~v) >> 63);
+    uint64_t sh = ah;
+    uint64_t sl = al;
+    add_words(sh, sl, detail::kLaneBias | f, detail::kLaneBias | f);
+    add_words(sh, sl, uh, ul);
+    add_words(sh, sl, 0, units);
     const uint64_t rh = sh - ((sh & detail::kLaneHighs) >> 7) * 0x9C;
     const uint64_t rl = sl - ((sl & detail::kLaneHighs) >> 7) * 0x9C;
-    const bool lead = ((sh >> 63) == 0) & !subtract;
-    // A first digit 0, or 1 followed by zeros (the rounding may have
-    // carried into a first digit that was 0): the general way.
-    if ((static_cast<u128>(rh) << 64 | rl) <= (static_cast<u128>(1) << 120)) return false;
-    if (!lead) [[likely]] {
-        status = detail::store_digits(rh, rl, ea, negative, r);
+    // A first digit 0, or 1 followed by zeros (the rounding may have carried
+    // into a first digit that was 0), or an exponent out of range: the
+    // general way.
+    // The carry digit of a sum; one bit of arithmetic, as a test of two
+    // conditions would be two branches, one of them on the signs.
+    const uint64_t lead = (~sh >> 63) & ~f;
+    if (((static_cast<u128>(rh) << 64 | rl) <= (static_cast<u128>(1) << 120)) |
+        (static_cast<unsigned>(ea + 64) > 125u)) {
+        return false;
+    }
+    if (lead == 0) [[likely]] {
+        r.exponent = static_cast<int16_t>(ea);
+        r.sign = static_cast<int16_t>(!negative);
+        r.ndigits = static_cast<int16_t>(digit_count(rh, rl));
+        detail::store_word(r.digits, rh);
+        detail::store_word(r.digits + 8, rl);
+        status = DecStatus::kOk;
         return true;
     }
     // A carry out of position 1: the unrounded sum, 16 digits from the carry
     // and rounding on position 16; or, without that carry, a rounding that
     // ran through sixteen 99s.
-    const u128 plain = biased + u;
-    const uint64_t ph = static_cast<uint64_t>(plain >> 64);
-    const uint64_t pl = static_cast<uint64_t>(plain);
+    const unsigned round_add = x17 >= 50;
+    uint64_t ph = sh;
+    uint64_t pl = sl;
+    add_words(ph, pl, 0 - static_cast<uint64_t>(round_add), 0 - static_cast<uint64_t>(round_add));
     const uint64_t qh = ph - ((ph & detail::kLaneHighs) >> 7) * 0x9C;
     const uint64_t ql = pl - ((pl & detail::kLaneHighs) >> 7) * 0x9C;
     if ((ph >> 63) != 0) {
-        status = detail::store_rounded(qh, ql, up, ea, negative, r);
+        status = detail::store_rounded(qh, ql, round_add, ea, negative, r);
     } else {
         status = detail::store_rounded(1ULL << 56 | qh >> 8, qh << 56 | ql >> 8, (ql & 0xFF) >= 50, ea + 1,
                                        negative, r);

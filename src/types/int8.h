@@ -66,6 +66,27 @@ inline void store_null(int8val_t &out) noexcept {
 // alias either operand; it is written only on success.
 inline int add(const int8val_t &x, const int8val_t &y, int8val_t &out, bool subtract,
                bool checked) noexcept {
+    const int sx = x.sign;
+    const int sy = y.sign;
+    const std::uint64_t mx = magnitude_of(x);
+    const std::uint64_t my = magnitude_of(y);
+    if (checked && ((sx * sy != 0) & ((mx | my) < kBit63))) {
+        // Neither NULL and both magnitudes signed 64-bit values: x's
+        // magnitude plus y's, negated when the effective signs differ, in one
+        // signed addition; the sum's sign turns x's. Signs of random operands
+        // would defeat a branch on them.
+        const std::int64_t differ = static_cast<std::int64_t>((sx ^ sy) >> 31) ^ (subtract ? -1 : 0);
+        const std::int64_t t = (static_cast<std::int64_t>(my) ^ differ) - differ;
+        std::int64_t r;
+        if (__builtin_add_overflow(static_cast<std::int64_t>(mx), t, &r)) return TW_E_INT8_OVERFLOW;
+        const std::int64_t rm = r >> 63;  // |r| < 2^63: no INT64_MIN here
+        const auto m = static_cast<std::uint64_t>((r ^ rm) - rm);
+        const int negative = (sx >> 31) ^ static_cast<int>(rm);
+        out.low = static_cast<std::uint32_t>(m);
+        out.high = static_cast<std::uint32_t>(m >> 32);
+        out.sign = static_cast<std::int16_t>(r == 0 ? 1 : (negative | 1));
+        return 0;
+    }
     if (is_null(x) || is_null(y)) {
         store_null(out);
         return 0;
@@ -101,6 +122,23 @@ inline int add(const int8val_t &x, const int8val_t &y, int8val_t &out, bool subt
 
 // x * y into out; as add.
 inline int mul(const int8val_t &x, const int8val_t &y, int8val_t &out, bool checked) noexcept {
+    const int sx = x.sign;
+    const int sy = y.sign;
+    const std::uint64_t mx = magnitude_of(x);
+    const std::uint64_t my = magnitude_of(y);
+    if (checked && ((sx * sy != 0) & ((mx | my) < kBit63))) {
+        // Neither NULL and both magnitudes below 2^63: a signed multiply
+        // whose overflow test is the range test.
+        std::int64_t p;
+        if (__builtin_mul_overflow(static_cast<std::int64_t>(mx), static_cast<std::int64_t>(my), &p)) {
+            return TW_E_INT8_OVERFLOW;
+        }
+        const auto m = static_cast<std::uint64_t>(p);
+        out.low = static_cast<std::uint32_t>(m);
+        out.high = static_cast<std::uint32_t>(m >> 32);
+        out.sign = static_cast<std::int16_t>(p == 0 ? 1 : (((sx ^ sy) >> 31) | 1));
+        return 0;
+    }
     if (is_null(x) || is_null(y)) {
         store_null(out);
         return 0;

@@ -121,6 +121,51 @@ TEST(Int8Arithmetic, MatchesWideIntegersOnRandomOperands) {
     }
 }
 
+TEST(Int8Arithmetic, RecordsWithOddSignsAndWideMagnitudes) {
+    // Records built by hand: any negative sign is minus, any positive one
+    // plus, and a magnitude with bit 63 set is read as it stands, so the
+    // checked forms overflow exactly when the true result is out of range.
+    const int16_t signs[] = {-32768, -7, -1, 1, 3, 32767};
+    const uint64_t magnitudes[] = {0,
+                                   1,
+                                   5,
+                                   uint64_t{1} << 32,
+                                   static_cast<uint64_t>(kMax),
+                                   uint64_t{1} << 63,
+                                   (uint64_t{1} << 63) + 5,
+                                   ~uint64_t{0}};
+    for (int16_t sx : signs) {
+        for (int16_t sy : signs) {
+            for (uint64_t mx : magnitudes) {
+                for (uint64_t my : magnitudes) {
+                    const int8val_t x = {static_cast<uint32_t>(mx), static_cast<uint32_t>(mx >> 32), sx};
+                    const int8val_t y = {static_cast<uint32_t>(my), static_cast<uint32_t>(my >> 32), sy};
+                    const i128 a = value_of(x);
+                    const i128 b = value_of(y);
+                    const std::string what = show(a) + " (sign " + std::to_string(sx) + ") op " + show(b) +
+                                             " (sign " + std::to_string(sy) + ")";
+                    const struct {
+                        int (*fn)(const int8val_t *, const int8val_t *, int8val_t *);
+                        i128 exact;
+                        const char *name;
+                    } ops[] = {{zdx_int8add, a + b, " +"}, {zdx_int8sub, a - b, " -"}, {zdx_int8mul, a * b, " *"}};
+                    for (const auto &op : ops) {
+                        int8val_t r = make(77);
+                        const int rc = op.fn(&x, &y, &r);
+                        if (in_range(op.exact)) {
+                            ASSERT_EQ(rc, 0) << what << op.name;
+                            expect_value(r, op.exact, what + op.name);
+                        } else {
+                            ASSERT_EQ(rc, TW_E_INT8_OVERFLOW) << what << op.name;
+                            EXPECT_EQ(value_of(r), 77) << what << op.name;
+                        }
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(Int8Arithmetic, EdgeCases) {
     struct Case {
         int (*fn)(const int8val_t *, const int8val_t *, int8val_t *);

@@ -87,6 +87,30 @@ i128 random_operand(std::mt19937_64 &rng) {
     return (bits & 1) != 0 ? -static_cast<i128>(m) : static_cast<i128>(m);
 }
 
+// zdx_int8add, zdx_int8sub and zdx_int8mul of x and y against the exact
+// results of the values they hold: in range the value, else the overflow
+// error with the output untouched.
+void check_checked_forms(const int8val_t &x, const int8val_t &y, const std::string &what) {
+    const i128 a = value_of(x);
+    const i128 b = value_of(y);
+    const struct {
+        int (*fn)(const int8val_t *, const int8val_t *, int8val_t *);
+        i128 exact;
+        const char *name;
+    } ops[] = {{zdx_int8add, a + b, " +"}, {zdx_int8sub, a - b, " -"}, {zdx_int8mul, a * b, " *"}};
+    for (const auto &op : ops) {
+        int8val_t r = make(77);
+        const int rc = op.fn(&x, &y, &r);
+        if (in_range(op.exact)) {
+            ASSERT_EQ(rc, 0) << what << op.name;
+            expect_value(r, op.exact, what + op.name);
+        } else {
+            ASSERT_EQ(rc, TW_E_INT8_OVERFLOW) << what << op.name;
+            EXPECT_EQ(value_of(r), 77) << what << op.name;  // untouched
+        }
+    }
+}
+
 TEST(Int8Arithmetic, MatchesWideIntegersOnRandomOperands) {
     std::mt19937_64 rng(8128);
     for (int i = 0; i < 200000; ++i) {
@@ -95,22 +119,8 @@ TEST(Int8Arithmetic, MatchesWideIntegersOnRandomOperands) {
         const int8val_t x = make(a);
         const int8val_t y = make(b);
         const std::string what = show(a) + " op " + show(b);
-        const struct {
-            int (*fn)(const int8val_t *, const int8val_t *, int8val_t *);
-            i128 exact;
-            const char *name;
-        } ops[] = {{zdx_int8add, a + b, "+"}, {zdx_int8sub, a - b, "-"}, {zdx_int8mul, a * b, "*"}};
-        for (const auto &op : ops) {
-            int8val_t r = make(77);
-            const int rc = op.fn(&x, &y, &r);
-            if (in_range(op.exact)) {
-                ASSERT_EQ(rc, 0) << what << op.name;
-                expect_value(r, op.exact, what + op.name);
-            } else {
-                ASSERT_EQ(rc, TW_E_INT8_OVERFLOW) << what << op.name;
-                EXPECT_EQ(value_of(r), 77) << what << op.name;  // untouched
-            }
-        }
+        check_checked_forms(x, y, what);
+        if (HasFatalFailure()) return;
         if (b != 0) {
             int8val_t q;
             int8val_t rem;
@@ -140,26 +150,10 @@ TEST(Int8Arithmetic, RecordsWithOddSignsAndWideMagnitudes) {
                 for (uint64_t my : magnitudes) {
                     const int8val_t x = {static_cast<uint32_t>(mx), static_cast<uint32_t>(mx >> 32), sx};
                     const int8val_t y = {static_cast<uint32_t>(my), static_cast<uint32_t>(my >> 32), sy};
-                    const i128 a = value_of(x);
-                    const i128 b = value_of(y);
-                    const std::string what = show(a) + " (sign " + std::to_string(sx) + ") op " + show(b) +
-                                             " (sign " + std::to_string(sy) + ")";
-                    const struct {
-                        int (*fn)(const int8val_t *, const int8val_t *, int8val_t *);
-                        i128 exact;
-                        const char *name;
-                    } ops[] = {{zdx_int8add, a + b, " +"}, {zdx_int8sub, a - b, " -"}, {zdx_int8mul, a * b, " *"}};
-                    for (const auto &op : ops) {
-                        int8val_t r = make(77);
-                        const int rc = op.fn(&x, &y, &r);
-                        if (in_range(op.exact)) {
-                            ASSERT_EQ(rc, 0) << what << op.name;
-                            expect_value(r, op.exact, what + op.name);
-                        } else {
-                            ASSERT_EQ(rc, TW_E_INT8_OVERFLOW) << what << op.name;
-                            EXPECT_EQ(value_of(r), 77) << what << op.name;
-                        }
-                    }
+                    const std::string what = show(value_of(x)) + " (sign " + std::to_string(sx) + ") op " +
+                                             show(value_of(y)) + " (sign " + std::to_string(sy) + ")";
+                    check_checked_forms(x, y, what);
+                    if (HasFatalFailure()) return;
                 }
             }
         }

@@ -741,8 +741,8 @@ GlError read_monetary(CkTextIn &in, const CtypeData *ctype, MonetaryData **out) 
 }
 
 GlError read_time(CkTextIn &in, const CtypeData *ctype, TimeData **out) noexcept {
-    const GlError e =
-        read_with_strings<TimeData, release_time, read_time_into, init_time>(in, ctype, "time", out);
+    const GlError e = read_with_strings<TimeData, release_time, read_time_into, init_time>(
+        in, ctype, "time", out);
     if (e != kGlOk) return e;
     // The strings are widened, so CTYPE is there.
     if (const GlError f = fold_time_names(*ctype, **out); f != kGlOk) {
@@ -813,18 +813,28 @@ void set_codeset(gl_locale &loc, int category, const char (&codeset)[kLcCodesetN
 
 }  // namespace
 
-GlError read_one_category(gl_locale &loc, int category, CkTextIn &in) noexcept {
-    drop_category(loc, category);
-    char codeset[kLcCodesetNameSize];
-    if (const GlError e = read_file_header(in, codeset); e != kGlOk) return e;
+GlError check_category_codeset(const gl_locale &loc, int category, const char *codeset) noexcept {
     if (category != kLcCtype && !is_null_category(loc, kLcCtype) &&
         !same_codeset(codeset, loc.names[category_slot(kLcCtype)].codeset)) {
         return kLcCodesetDiffers;
     }
-    if (const GlError e = skip_to_marker(in, category); e != kGlOk) return e;
+    return kGlOk;
+}
+
+GlError read_marked_section(gl_locale &loc, int category, const char (&codeset)[kLcCodesetNameSize],
+                            CkTextIn &in) noexcept {
     if (const GlError e = read_section(loc, category, in); e != kGlOk) return e;
     set_codeset(loc, category, codeset);
     return kGlOk;
+}
+
+GlError read_one_category(gl_locale &loc, int category, CkTextIn &in) noexcept {
+    drop_category(loc, category);
+    char codeset[kLcCodesetNameSize];
+    if (const GlError e = read_file_header(in, codeset); e != kGlOk) return e;
+    if (const GlError e = check_category_codeset(loc, category, codeset); e != kGlOk) return e;
+    if (const GlError e = skip_to_marker(in, category); e != kGlOk) return e;
+    return read_marked_section(loc, category, codeset, in);
 }
 
 GlError read_locale_text(gl_locale &loc, CkTextIn &in, const char *file_name) noexcept {

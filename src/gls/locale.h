@@ -473,6 +473,14 @@ bool table_items_within(const CkTable &table, unsigned limit) noexcept;
 // the new data and the header's code-set name (the file name is the
 // caller's). Derived data is not refreshed.
 [[nodiscard]] GlError read_one_category(gl_locale &loc, int category, CkTextIn &in) noexcept;
+// The steps of read_one_category after the header: the code-set check
+// against loc's CTYPE (kLcCodesetDiffers), and the section after its marker
+// with the code-set name recorded on success.
+[[nodiscard]] GlError check_category_codeset(const gl_locale &loc, int category,
+                                             const char *codeset) noexcept;
+[[nodiscard]] GlError read_marked_section(gl_locale &loc, int category,
+                                          const char (&codeset)[kLcCodesetNameSize],
+                                          CkTextIn &in) noexcept;
 // Reads a whole-locale file's text (header and the six sections in order)
 // into loc, whose categories must all be null; records file_name for every
 // category and refreshes. On failure loc's categories are null again.

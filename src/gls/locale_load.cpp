@@ -66,36 +66,95 @@ bool join_path(char (&path)[kPathSize], const char *dir, const char *separator,
 
 }  // namespace
 
+namespace {
+
+// Opens the file a specifier (or the environment) gives one category; value
+// is its name as recorded.
+[[nodiscard]] GlError open_category_file(int category, const char *spec, const char *dir,
+                                         char (&value)[kLcFileNameSize],
+                                         std::FILE *&file) noexcept {
+    file = nullptr;
+    if (const GlError e = category_file(category, spec, value); e != kGlOk) return e;
+    int err = 0;
+    if (dir != nullptr) {
+        char path[kPathSize];
+        if (join_path(path, dir, "/", value)) {
+            file = util::open_marked(&err, path, util::Opener::kExternal);
+        }
+    } else {
+        const char *name = std::strcmp(value, kNative) == 0 ? kDefaultFile : value;
+        file = path_search(&err, name, kLocaleDirectory, kLocaleVersion);
+    }
+    return file == nullptr ? open_failure(err) : kGlOk;
+}
+
+void set_file_name(gl_locale &loc, int category, const char (&value)[kLcFileNameSize]) noexcept {
+    std::memcpy(loc.names[category_slot(category)].file, value, kLcFileNameSize);
+}
+
+}  // namespace
+
 GlError load_category(gl_locale &loc, int category, const char *spec, const char *dir) noexcept {
     char value[kLcFileNameSize];
-    GlError e = category_file(category, spec, value);
     std::FILE *file = nullptr;
-    if (e == kGlOk) {
-        int err = 0;
-        if (dir != nullptr) {
-            char path[kPathSize];
-            if (join_path(path, dir, "/", value)) {
-                file = util::open_marked(&err, path, util::Opener::kExternal);
-            }
-        } else {
-            const char *name = std::strcmp(value, kNative) == 0 ? kDefaultFile : value;
-            file = path_search(&err, name, kLocaleDirectory, kLocaleVersion);
-        }
-        if (file == nullptr) e = open_failure(err);
-    }
-    if (e != kGlOk) {
+    if (const GlError e = open_category_file(category, spec, dir, value, file); e != kGlOk) {
         drop_category(loc, category);
         return e;
     }
     CkTextIn in(file);
-    e = read_one_category(loc, category, in);
+    const GlError e = read_one_category(loc, category, in);
     stream_close(file);
     if (e != kGlOk) return e;
-    std::memcpy(loc.names[category_slot(category)].file, value, kLcFileNameSize);
+    set_file_name(loc, category, value);
     return kGlOk;
 }
 
 namespace {
+
+// The last category after first (up to last) whose file is the one of
+// first, as the specifier names them.
+int same_file_run(int first, int last, const char *spec) noexcept {
+    char first_value[kLcFileNameSize];
+    if (category_file(first, spec, first_value) != kGlOk) return first;
+    int end = first;
+    for (int c = first + 1; c <= last; ++c) {
+        char value[kLcFileNameSize];
+        if (category_file(c, spec, value) != kGlOk || std::strcmp(value, first_value) != 0) break;
+        end = c;
+    }
+    return end;
+}
+
+// Loads categories first..last, which name the same file, as load_category
+// does one by one, but opening and reading the file once: the header, then
+// each section after its marker in turn (the sections of a file follow the
+// category order). A marker not found further on leaves the rest to
+// load_category, which searches from the start. Stops at the first failure.
+[[nodiscard]] GlError load_categories(gl_locale &loc, int first, int last, const char *spec,
+                                      const char *dir) noexcept {
+    char value[kLcFileNameSize];
+    std::FILE *file = nullptr;
+    if (const GlError e = open_category_file(first, spec, dir, value, file); e != kGlOk) {
+        drop_category(loc, first);
+        return e;
+    }
+    CkTextIn in(file);
+    char codeset[kLcCodesetNameSize];
+    GlError e = read_file_header(in, codeset);
+    if (e != kGlOk) drop_category(loc, first);
+    int c = first;
+    for (; c <= last && e == kGlOk; ++c) {
+        drop_category(loc, c);
+        e = check_category_codeset(loc, c, codeset);
+        if (e != kGlOk) break;
+        if (skip_to_marker(in, c) != kGlOk) break;
+        e = read_marked_section(loc, c, codeset, in);
+        if (e == kGlOk) set_file_name(loc, c, value);
+    }
+    stream_close(file);
+    for (; c <= last && e == kGlOk; ++c) e = load_category(loc, c, spec, dir);
+    return e;
+}
 
 void append(char *out, std::size_t &used, const char *text) noexcept {
     const std::size_t n = std::strlen(text);
@@ -155,8 +214,11 @@ char *set_categories(gl_locale &loc, int category, const char *spec, const char 
     const int first = category == kLcAll ? kLcCtype : category;
     const int last = category == kLcAll ? kLcMessages : category;
     GlError e = kGlOk;
-    for (int c = first; c <= last && e == kGlOk; ++c) {
-        e = load_category(loc, c, spec, dir);
+    for (int c = first; c <= last && e == kGlOk;) {
+        // Categories that name the same file are read from it in one pass.
+        const int end = same_file_run(c, last, spec);
+        e = end == c ? load_category(loc, c, spec, dir) : load_categories(loc, c, end, spec, dir);
+        c = end + 1;
         if (e == kGlOk) continue;
         // Keep the derived data in step with what is left; the load's error
         // is the one to report.

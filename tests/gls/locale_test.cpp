@@ -896,6 +896,49 @@ TEST_F(LoadingTest, CategoryListLoadsEachCategoryFromItsFile) {
     EXPECT_EQ(month(raw), "Januar");
 }
 
+// Categories that name one file are read from it in one pass; a file whose
+// sections are out of order still loads each category from its own section,
+// and a bad section stops the load there as it would category by category.
+TEST_F(LoadingTest, CategoriesOfOneFileLoadInAnySectionOrder) {
+    Source de;
+    make_german(de);
+    de.codeset = "819";
+    const std::string text = text_of(de);
+    const std::size_t numeric = text.find("### LC_NUMERIC\n");
+    const std::size_t monetary = text.find("### LC_MONETARY\n");
+    ASSERT_NE(numeric, std::string::npos);
+    ASSERT_NE(monetary, std::string::npos);
+    // NUMERIC moved after MESSAGES, at the end of the file.
+    install("de_de/moved.lco", text.substr(0, numeric) + text.substr(monetary) +
+                                   text.substr(numeric, monetary - numeric));
+    // A MONETARY section that does not read.
+    install("de_de/badmon.lco", text.substr(0, monetary) + "### LC_MONETARY\nzz\n" +
+                                    text.substr(text.find("### LC_TIME\n")));
+
+    Locale in_order = fresh();
+    char *names = gl_setlocale_4(in_order.get(), GL_LC_ALL, "de_de/0333.lco");
+    ASSERT_NE(names, nullptr);
+    gl_destroystring(names);
+    Locale moved = fresh();
+    ASSERT_NE(names = gl_setlocale_4(moved.get(), GL_LC_ALL, "de_de/moved.lco"), nullptr);
+    gl_destroystring(names);
+    EXPECT_EQ(moved->error, 0);
+    EXPECT_EQ(names_of(moved.get()), all_names("de_de/moved.lco"));
+    EXPECT_STREQ(moved->conventions.decimal_point, in_order->conventions.decimal_point);
+    EXPECT_STREQ(moved->conventions.decimal_point, ",");
+    EXPECT_EQ(month(moved.get()), "Januar");
+    for (int c = kLcCtype; c <= kLcMessages; ++c) {
+        EXPECT_STREQ(moved->names[category_slot(c)].codeset, "819") << c;
+    }
+
+    Locale bad = fresh();
+    EXPECT_EQ(gl_setlocale_4(bad.get(), GL_LC_ALL, "de_de/badmon.lco"), nullptr);
+    EXPECT_EQ(bad->error, GL_LC_E_BADLCO);
+    EXPECT_FALSE(is_null_category(*bad, kLcNumeric)) << "categories before stay";
+    EXPECT_STREQ(bad->names[category_slot(kLcNumeric)].file, "de_de/badmon.lco");
+    for (int c = kLcMonetary; c <= kLcMessages; ++c) EXPECT_TRUE(is_null_category(*bad, c)) << c;
+}
+
 TEST_F(LoadingTest, CodeSetOfEveryCategoryMustMatchCtype) {
     Locale loc = fresh();
     const char *list = "GL_CTYPE = en_us/0333.lco ; GL_COLLATE = fr_fr/04e4.lco ; ";

@@ -297,10 +297,10 @@ class ElementStarts {
             const gl_wchar_t code = first(e[i]);
             ascii_[code >> 6] |= std::uint64_t{1} << (code & 63);
         }
+        from_ = i;
         if (i < n) {
             lo_ = first(e[i]);
             hi_ = first(e[n - 1]);
-            from_ = i;
         }
     }
     // The first of the elements (in list order) that start with code, or
@@ -319,17 +319,19 @@ class ElementStarts {
   private:
     gl_wchar_t first(std::uint32_t e) const noexcept { return c_.elements[e].seq.chars[0]; }
     [[gnu::noinline]] const std::uint32_t *search(gl_wchar_t code) const noexcept {
-        const std::uint32_t *begin = c_.elements_by_first + (code < 0x80 ? 0 : from_);
+        const std::uint32_t *all = c_.elements_by_first;
+        const std::uint32_t *begin = code < 0x80 ? all : all + from_;
+        const std::uint32_t *stop = code < 0x80 ? all + from_ : end();
         const std::uint32_t *it = std::lower_bound(
-            begin, end(), code, [&](std::uint32_t e, gl_wchar_t v) { return first(e) < v; });
-        return it != end() && first(*it) == code ? it : nullptr;
+            begin, stop, code, [&](std::uint32_t e, gl_wchar_t v) { return first(e) < v; });
+        return it != stop && first(*it) == code ? it : nullptr;
     }
 
     const CollateData &c_;
     std::uint64_t ascii_[2] = {0, 0};
     gl_wchar_t lo_ = 1;  // empty range
     gl_wchar_t hi_ = 0;
-    int from_ = 0;
+    int from_ = 0;  // elements_by_first[0..from_): those starting below 0x80
 };
 
 // Stands for ElementStarts where a locale has no elements.
@@ -806,7 +808,10 @@ template <int kDigits>
 [[gnu::always_inline]] inline void store_fixed(unsigned char *q, std::uint32_t v) noexcept {
     if (v < 254) {
         // Most values are of one digit: the leading digits are zeros.
-        for (int i = 0; i < kDigits - 1; ++i) q[i] = 2;
+        if constexpr (kDigits > 1) {
+            constexpr unsigned char kZeros[4] = {2, 2, 2, 2};
+            std::memcpy(q, kZeros, kDigits - 1);
+        }
         q[kDigits - 1] = static_cast<unsigned char>(v + 2);
         return;
     }
@@ -901,8 +906,11 @@ struct RawOut {
 // the digit counts at compile time for the common code sets (0: the counts
 // given).
 template <bool kExpansions, int kWeightDigits, int kCodeDigits, class T, class Out>
-void write_passes(const Context &x, T &text, Out &out, int weight_digits_given,
+void write_passes(const Context &x, T &text, Out &out_given, int weight_digits_given,
                   int code_digits_given) noexcept {
+    // A local copy: the key's bytes cannot alias its position, which stays
+    // in a register.
+    Out out = out_given;
     const int weight_digits = kWeightDigits != 0 ? kWeightDigits : weight_digits_given;
     const int digits_of_code = kCodeDigits != 0 ? kCodeDigits : code_digits_given;
     const long units = static_cast<long>(text.size());
@@ -933,6 +941,7 @@ void write_passes(const Context &x, T &text, Out &out, int weight_digits_given,
             if ((w & kCollByCode) != 0) out.digits(u.code, digits_of_code);
         }
     }
+    out_given = out;
 }
 
 // write_passes with the digit counts of one-byte code sets of few weights

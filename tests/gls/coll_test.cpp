@@ -80,6 +80,11 @@ class CollFixture {
         element_chars_.back().pop_back();
         element_rows_.push_back(r);
     }
+    // An element of characters given by value (multibyte ones included).
+    void element(std::uint16_t r, std::vector<gl_wchar_t> chars) {
+        element_chars_.push_back(std::move(chars));
+        element_rows_.push_back(r);
+    }
     std::uint16_t expansion(const std::string &chars) {
         expansion_chars_.push_back(wide(chars));
         expansion_chars_.back().pop_back();
@@ -536,6 +541,101 @@ TEST_F(MultibyteTest, BytesThatAreNoCharacterAreErrorOne) {
     unsigned char key[8];
     EXPECT_EQ(gl_full_mbsxfrm(loc_, key, "a\xFF", sizeof key), -1);
     EXPECT_EQ(gl_errno(loc_), GL_CO_E_BADCHAR);
+}
+
+// UTF-8-like locale where every byte below 0x80 is a character (so rests are
+// checked eight bytes at a time), with an element that starts with an ASCII
+// letter ("l" and a middle dot C2 B7) and one that starts with a character
+// of two bytes (D0 98 and CC 86); both sort after every letter.
+class ElementsMultibyteTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        fx_.letters();
+        for (int b = 0; b < 0x80; ++b) fx_.character(std::string(1, static_cast<char>(b)));
+        fx_.row("\xC2\xB7", 60);  // middle dot: below every letter
+        fx_.weights(60, {5, 2});
+        fx_.row("\xC3\xA9", 61);  // e acute: e, then later in pass 2
+        fx_.weights(61, {10 + 4, 4});
+        fx_.row("\xD0\x98", 62);
+        fx_.weights(62, {42, 2});
+        fx_.row("\xCC\x86", 63);
+        fx_.weights(63, {6, 2});
+        fx_.element(64, std::vector<gl_wchar_t>{'l', 0xC2B7});
+        fx_.weights(64, {40, 2});
+        fx_.element(65, std::vector<gl_wchar_t>{0xD098, 0xCC86});
+        fx_.weights(65, {43, 2});
+        fx_.max_weight(100);
+        loc_ = fx_.load();
+    }
+    CollFixture fx_{2, 1};
+    gl_locale_t *loc_ = nullptr;
+};
+
+TEST_F(ElementsMultibyteTest, ElementsCountWhereverTheStringsDiffer) {
+    struct Case {
+        std::string a;
+        std::string b;
+        int expected;
+    };
+    const Case cases[] = {
+        // A common start that ends inside an element of a: x, l-dot, a
+        // against x, l, b (cut at "xl", the rests would give the dot < b).
+        {"xl\xC2\xB7" "a", "xlb", 1},
+        {"l\xC2\xB7", "lz", 1},
+        {"al\xC2\xB7" "b", "al\xC2\xB7" "a", 1},
+        {"\xD0\x98\xCC\x86" "a", "\xD0\x98" "b", 1},
+        {"\xD0\x98\xCC\x86", "\xD0\x98\xCC\x86", 0},
+        {"abc\xC3\xA9", "abce", 1},  // tie in pass 1, pass 2 decides
+        {"abcdefghijklmnopq", "abcdefghijklmnopr", -1},
+        {"abcdefghijkl\xC3\xA9mnop", "abcdefghijklemnoq", -1},
+    };
+    for (const Case &c : cases) {
+        for (int flip = 0; flip < 2; ++flip) {
+            const std::string &a = flip == 0 ? c.a : c.b;
+            const std::string &b = flip == 0 ? c.b : c.a;
+            const int expected = flip == 0 ? c.expected : -c.expected;
+            EXPECT_EQ(sign(_gl_im_mbscoll(loc_, a.c_str(), b.c_str())), expected) << a << " / " << b;
+            EXPECT_EQ(sign(_zdx_gl_im_mbfscoll(loc_, a.data(), static_cast<int>(a.size()),
+                                               b.data(), static_cast<int>(b.size()))),
+                      expected)
+                << a << " / " << b;
+            EXPECT_EQ(sign(key_of(loc_, a).compare(key_of(loc_, b))), expected) << a << " / " << b;
+        }
+    }
+    EXPECT_EQ(gl_errno(loc_), 0);
+}
+
+TEST_F(ElementsMultibyteTest, BadBytesAnywhereInTheRestAreErrorOne) {
+    struct Case {
+        const char *a;
+        int alen;
+        const char *b;
+        int blen;
+    };
+    // Each pair is decided by its first characters; the bad byte lies in
+    // a word of eight ASCII bytes, in the bytes after the last whole word,
+    // or after a good character of two bytes.
+    const Case cases[] = {
+        {"b", -1, "aaaaaaaaaaaaaa\xFF" "aaaaaaaa", -1},
+        {"b", -1, "aaaaaaaaa\xFF", -1},
+        {"b", -1, "aaaaaaaaa\xC3\xA9" "aaaaaaaaaaa\xC3", -1},
+        {"aaaaa\x80", -1, "b", -1},
+        {"b", 1, "aaaaaaaa\xC3\xA9", 9},
+        {"b", 1, "aaaaaaaa\xD0", 9},
+    };
+    for (const Case &c : cases) {
+        loc_->error = 0;
+        EXPECT_EQ(_zdx_gl_im_mbfscoll(loc_, c.a, c.alen, c.b, c.blen), 0) << c.a << " / " << c.b;
+        EXPECT_EQ(gl_errno(loc_), GL_CO_E_BADCHAR) << c.a << " / " << c.b;
+    }
+    // The same rests without the bad bytes are fine; a zero byte inside a
+    // counted string is a character (here one without a row, so the reading
+    // ends there).
+    loc_->error = 0;
+    EXPECT_GT(_gl_im_mbscoll(loc_, "b", "aaaaaaaaa\xC3\xA9" "aaaaaaaaaaa"), 0);
+    EXPECT_EQ(_zdx_gl_im_mbfscoll(loc_, "a\0b", 3, "a\0c", 3), 0);
+    EXPECT_LT(_zdx_gl_im_mbfscoll(loc_, "b\0aaaaaaaaaa", 12, "c\0", 2), 0);
+    EXPECT_EQ(gl_errno(loc_), 0);
 }
 
 TEST(Collation, ArgumentErrors) {

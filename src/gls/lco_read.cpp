@@ -135,19 +135,34 @@ GlError skip_to_marker(CkTextIn &in, int category) noexcept {
     const char *marker = kLcMarkers[category_slot(category)];
     char buf[kMarkerBufferSize];
     Line line;
-    while (read_line(in, buf, sizeof buf, line)) {
+    for (;;) {
+        int c = in.get();
+        if (c == EOF) return kGlBadFile;
+        if (c != marker[0]) {
+            // Not the marker: the rest of the line is passed over unstored.
+            while (c != EOF && c != '\n') c = in.get();
+            if (c == EOF) return kGlBadFile;
+            continue;
+        }
+        in.unget(c);
+        if (!read_line(in, buf, sizeof buf, line)) return kGlBadFile;
         if (!line.truncated && std::strcmp(buf, marker) == 0) return kGlOk;
     }
-    return kGlBadFile;
 }
 
 namespace {
 
-struct ItemLimit {
-    unsigned limit;
-};
-bool item_within(void *context, const unsigned char *, std::size_t, const unsigned char *item) {
-    return item_u16(item) <= static_cast<const ItemLimit *>(context)->limit;
+// Every key's item below node, checked in place (no key is built and no
+// call made per key: row tables of large code sets hold tens of thousands).
+bool node_items_within(const CkTable &table, const CkNode &node, unsigned limit) noexcept {
+    for (unsigned b = 0; b < 256; ++b) {
+        const unsigned f = node.flags[b];
+        if ((f & kCkEnds) != 0 && item_u16(node.data + b * table.item_stride) > limit) return false;
+        if ((f & kCkChild) != 0 && !node_items_within(table, *node.children[b], limit)) {
+            return false;
+        }
+    }
+    return true;
 }
 }  // namespace
 
@@ -156,8 +171,7 @@ bool table_items_within(const CkTable &table, unsigned limit) noexcept {
     for (unsigned b = 0; b < 256; ++b) {
         if (item_u16(root_item(table, static_cast<unsigned char>(b))) > limit) return false;
     }
-    ItemLimit context{limit};
-    return for_each_key(table, item_within, &context);
+    return node_items_within(table, table.root, limit);
 }
 
 namespace {

@@ -734,6 +734,29 @@ TEST_F(LocaleTest, MalformedFilesFailWithTheirCodes) {
     EXPECT_EQ(gl_errno(loc), GL_LC_E_VERSION);
 }
 
+// Case and row indexes are bounded in every slot a lookup can reach: the
+// default, each root slot, and the items of keys of every length.
+TEST_F(LocaleTest, ItemLimitsCoverKeysOfEveryLength) {
+    struct Case {
+        const char *name;
+        std::vector<std::pair<std::string, int>> keys;
+        int default_item;
+        unsigned lowest_limit;  // the smallest limit the table is within
+    };
+    const Case cases[] = {
+        {"root", {{"a", 3}, {"\xa1\xa1", 1}}, 0, 3},
+        {"two-byte key", {{"a", 1}, {"\xa1\xa1", 1}, {"\xa1\xfe", 6}}, 0, 6},
+        {"three-byte key", {{"a", 1}, {"\x8f\xa1\xa1", 9}, {"\x8f\xa1\xa2", 2}}, 0, 9},
+        {"default", {{"a", 1}, {"\xa1\xa1", 2}}, 4, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Table t = make_table(3, 1, c.keys, c.default_item);
+        EXPECT_TRUE(table_items_within(*t, c.lowest_limit));
+        EXPECT_FALSE(table_items_within(*t, c.lowest_limit - 1));
+    }
+}
+
 TEST_F(LocaleTest, EveryTruncationFailsCleanly) {
     Source s;
     make_rich(s);

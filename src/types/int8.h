@@ -42,23 +42,38 @@ inline void store(std::uint64_t magnitude, bool negative, int8val_t &out) noexce
     const int minus = static_cast<int>(negative & (magnitude != 0));
     out.sign = static_cast<std::int16_t>(1 - 2 * minus);
 }
-// A value whose magnitude is below 2^63 as a signed 64-bit integer.
-inline std::int64_t to_signed(const Int8 &a) noexcept {
-    const std::uint64_t mask = 0 - static_cast<std::uint64_t>(a.negative);
-    return static_cast<std::int64_t>((a.magnitude ^ mask) - mask);
-}
-// Stores a signed 64-bit value other than INT64_MIN.
-inline void store_signed(std::int64_t v, int8val_t &out) noexcept {
-    const auto mask = static_cast<std::uint64_t>(v >> 63);
-    const std::uint64_t magnitude = (static_cast<std::uint64_t>(v) ^ mask) - mask;
-    out.low = static_cast<std::uint32_t>(magnitude);
-    out.high = static_cast<std::uint32_t>(magnitude >> 32);
-    out.sign = static_cast<std::int16_t>(1 | static_cast<int>(v >> 63));
-}
 inline void store_null(int8val_t &out) noexcept {
     out.low = 0;
     out.high = 0;
     out.sign = 0;
+}
+
+// add for NULL operands, magnitudes with bit 63 set and the unchecked form;
+// kept out of line so that the common case needs few registers.
+[[gnu::noipa]] inline int add_general(const int8val_t &x, const int8val_t &y, int8val_t &out, bool subtract,
+                                         bool checked) noexcept {
+    if (is_null(x) || is_null(y)) {
+        store_null(out);
+        return 0;
+    }
+    const Int8 a = load(x);
+    Int8 b = load(y);
+    if (subtract) b.negative = !b.negative;
+    std::uint64_t m;
+    bool negative;
+    if (a.negative == b.negative) {
+        if (__builtin_add_overflow(a.magnitude, b.magnitude, &m)) return TW_E_INT8_OVERFLOW;
+        negative = a.negative;
+    } else if (a.magnitude >= b.magnitude) {
+        m = a.magnitude - b.magnitude;
+        negative = a.negative;
+    } else {
+        m = b.magnitude - a.magnitude;
+        negative = b.negative;
+    }
+    if (checked && m > kMaxMagnitude) return TW_E_INT8_OVERFLOW;
+    store(m, negative, out);
+    return 0;
 }
 
 // x + y (subtract: x - y) into out. 0, or TW_E_INT8_OVERFLOW when the
@@ -87,36 +102,22 @@ inline int add(const int8val_t &x, const int8val_t &y, int8val_t &out, bool subt
         out.sign = static_cast<std::int16_t>(r == 0 ? 1 : (negative | 1));
         return 0;
     }
+    return add_general(x, y, out, subtract, checked);
+}
+
+// mul for NULL operands, magnitudes with bit 63 set and the unchecked form.
+[[gnu::noipa]] inline int mul_general(const int8val_t &x, const int8val_t &y, int8val_t &out,
+                                         bool checked) noexcept {
     if (is_null(x) || is_null(y)) {
         store_null(out);
         return 0;
     }
     const Int8 a = load(x);
-    Int8 b = load(y);
-    if (subtract) b.negative = !b.negative;
-    if (checked && ((a.magnitude | b.magnitude) & kBit63) == 0) {
-        // Both fit a signed 64-bit integer: one native addition.
-        std::int64_t sum;
-        if (__builtin_add_overflow(to_signed(a), to_signed(b), &sum) || sum == INT64_MIN) {
-            return TW_E_INT8_OVERFLOW;
-        }
-        store_signed(sum, out);
-        return 0;
-    }
+    const Int8 b = load(y);
     std::uint64_t m;
-    bool negative;
-    if (a.negative == b.negative) {
-        if (__builtin_add_overflow(a.magnitude, b.magnitude, &m)) return TW_E_INT8_OVERFLOW;
-        negative = a.negative;
-    } else if (a.magnitude >= b.magnitude) {
-        m = a.magnitude - b.magnitude;
-        negative = a.negative;
-    } else {
-        m = b.magnitude - a.magnitude;
-        negative = b.negative;
-    }
+    if (__builtin_mul_overflow(a.magnitude, b.magnitude, &m)) return TW_E_INT8_OVERFLOW;
     if (checked && m > kMaxMagnitude) return TW_E_INT8_OVERFLOW;
-    store(m, negative, out);
+    store(m, a.negative != b.negative, out);
     return 0;
 }
 
@@ -139,17 +140,7 @@ inline int mul(const int8val_t &x, const int8val_t &y, int8val_t &out, bool chec
         out.sign = static_cast<std::int16_t>(p == 0 ? 1 : (((sx ^ sy) >> 31) | 1));
         return 0;
     }
-    if (is_null(x) || is_null(y)) {
-        store_null(out);
-        return 0;
-    }
-    const Int8 a = load(x);
-    const Int8 b = load(y);
-    std::uint64_t m;
-    if (__builtin_mul_overflow(a.magnitude, b.magnitude, &m)) return TW_E_INT8_OVERFLOW;
-    if (checked && m > kMaxMagnitude) return TW_E_INT8_OVERFLOW;
-    store(m, a.negative != b.negative, out);
-    return 0;
+    return mul_general(x, y, out, checked);
 }
 
 // x / y: the quotient truncated toward zero into q, and the remainder (the

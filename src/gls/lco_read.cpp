@@ -152,13 +152,39 @@ GlError skip_to_marker(CkTextIn &in, int category) noexcept {
 
 namespace {
 
+// Whether an item of a key ending in node (slots with kCkEnds) is above the
+// limit; without a branch per slot.
+bool node_over_limit(const CkTable &table, const CkNode &node, unsigned limit) noexcept {
+    unsigned over = 0;
+    for (unsigned b = 0; b < 256; ++b) {
+        over |= static_cast<unsigned>((node.flags[b] & kCkEnds) != 0) &
+                static_cast<unsigned>(item_u16(node.data + b * table.item_stride) > limit);
+    }
+    return over != 0;
+}
+
 // Every key's item below node, checked in place (no key is built and no
 // call made per key: row tables of large code sets hold tens of thousands).
-bool node_items_within(const CkTable &table, const CkNode &node, unsigned limit) noexcept {
+// Nodes of compressed tables share flag and data arrays; a pair already
+// checked (remembered in seen, a small cache by data address) is not
+// checked again.
+struct CheckedArrays {
+    const std::uint8_t *flags[64];
+    const unsigned char *data[64];
+};
+
+bool node_items_within(const CkTable &table, const CkNode &node, unsigned limit,
+                       CheckedArrays &seen) noexcept {
+    const std::size_t slot = (reinterpret_cast<std::uintptr_t>(node.data) >> 6) % 64;
+    if (seen.flags[slot] != node.flags || seen.data[slot] != node.data) {
+        if (node_over_limit(table, node, limit)) return false;
+        seen.flags[slot] = node.flags;
+        seen.data[slot] = node.data;
+    }
+    if (node.children == nullptr) return true;
     for (unsigned b = 0; b < 256; ++b) {
-        const unsigned f = node.flags[b];
-        if ((f & kCkEnds) != 0 && item_u16(node.data + b * table.item_stride) > limit) return false;
-        if ((f & kCkChild) != 0 && !node_items_within(table, *node.children[b], limit)) {
+        if ((node.flags[b] & kCkChild) != 0 &&
+            !node_items_within(table, *node.children[b], limit, seen)) {
             return false;
         }
     }
@@ -171,7 +197,8 @@ bool table_items_within(const CkTable &table, unsigned limit) noexcept {
     for (unsigned b = 0; b < 256; ++b) {
         if (item_u16(root_item(table, static_cast<unsigned char>(b))) > limit) return false;
     }
-    return node_items_within(table, table.root, limit);
+    CheckedArrays seen{};
+    return node_items_within(table, table.root, limit, seen);
 }
 
 namespace {

@@ -3,8 +3,9 @@
 //   single  single-byte; letters with a backward second pass, an expansion
 //           ('&' as "ae"), an element ("ch"), rows sharing a weight under the
 //           code rule, an ignored character, and a row with weight 0;
-//   multi   1 to 3 byte characters (ASCII, C2..DF xx, E3 81 xx), an
-//           expansion, characters without a row;
+//   multi   1 to 3 byte characters (ASCII and NUL, C3 xx, D0 xx, E3 81 xx),
+//           an expansion, elements starting with ASCII and with a two-byte
+//           character, characters without a row;
 //   thai    the Thai mode;
 //   default the built-in default locale (a null locale pointer).
 // Input: byte 0 chooses the locale, byte 1 where the rest splits into the two
@@ -185,8 +186,13 @@ gl_locale *multi_locale() {
         b.row(std::string("\xE3\x81") + static_cast<char>(t), 48);
     }
     for (int r = 41; r < 48; ++r) b.set(static_cast<std::uint16_t>(r), {static_cast<std::uint16_t>(r), 3});
-    b.sequences = {{'a', 0xC381, 'e'}};
+    b.chars.push_back(std::string(1, '\0'));  // every byte below 0x80 a character
+    b.sequences = {{'l', 0xC381}, {0xD081, 0xC382, 'x'}, {'a', 0xC381, 'e'}};
+    b.element_rows = {49, 50};
+    b.element_count = 2;
     b.set(48, {kCollExpansionRef | 0, 4});
+    b.set(49, {60, 2});
+    b.set(50, {2, 5});
     return b.build();
 }
 
@@ -266,10 +272,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         fail("keys order differently");
     }
 
-    // Counted forms, wide forms and code order: no crash, no reading past.
+    // Counted forms agree with terminated ones on strings without NUL bytes;
+    // wide forms and code order: no crash, no reading past.
     l.error = 0;
-    (void)_zdx_gl_im_mbfscoll(loc, a.data(), static_cast<int>(a.size()), b.data(),
-                              static_cast<int>(b.size()));
+    const int counted = _zdx_gl_im_mbfscoll(loc, a.data(), static_cast<int>(a.size()), b.data(),
+                                            static_cast<int>(b.size()));
+    if (a == ta && b == tb && l.collate->mode == kCollTable &&
+        ((l.error == 0) != (e1 == 0) || sign(counted) != sign(ab))) {
+        fail("counted comparison differs");
+    }
     (void)_zdx_gl_thaismoncoll(loc, a.data(), static_cast<int>(a.size()), b.data(),
                                static_cast<int>(b.size()));
     (void)_zdx_gl_mbscmp(loc, a.data(), static_cast<int>(a.size()), b.data(),

@@ -1098,12 +1098,51 @@ int compare_code_order(gl_locale &loc, const Input &a, const Input &b, long max_
 
 namespace {
 
+// The unit that starts at a character c (n bytes, common to both strings)
+// when the common start alone decides it: the first listed element that
+// matches there (then the same in both strings), or c alone when none does.
+// next_common(offset, value) reads the character at that byte offset from c
+// when it too is common to both strings (its length), else answers 0.
+struct CommonUnit {
+    long bytes;    // 0: undecided (an element reaches past the common start)
+    bool element;  // an element's row stands for the characters
+};
+template <class NextCommon>
+CommonUnit common_unit(const ElementStarts &starts, const std::uint32_t *it, gl_wchar_t c, long n,
+                       NextCommon next_common) noexcept {
+    constexpr int kMost = 16;  // above the longest element
+    gl_wchar_t values[kMost];
+    long ends[kMost];
+    values[0] = c;
+    ends[0] = n;
+    int known = 1;
+    for (; it != starts.end() && starts[*it].seq.chars[0] == c; ++it) {
+        const CollSequence &q = starts[*it].seq;
+        if (q.length > kMost) return {0, false};
+        int k = 1;
+        for (; k < q.length; ++k) {
+            if (k == known) {
+                gl_wchar_t v = 0;
+                const long length = next_common(ends[known - 1], v);
+                if (length == 0) return {0, false};
+                values[known] = v;
+                ends[known] = ends[known - 1] + length;
+                ++known;
+            }
+            if (values[k] != q.chars[k]) break;
+        }
+        if (k == q.length) return {ends[q.length - 1], true};
+    }
+    return {n, false};
+}
+
 // Steps a and b (multibyte text; lengths -1 for terminated) past their
-// longest common prefix of whole characters, stopping before any character
-// that starts a collating element (starts; null without elements), so that
-// every character skipped is a unit of its own in both strings. Sound when
-// every pass reads forwards: equal units give equal weights, so the passes
-// compare as the rests compare. False when a character of the
+// longest common prefix of whole units. Where a character starts a
+// collating element (starts; null without elements), common_unit decides
+// the unit from the common start, and the skip stops before it when that
+// cannot be decided; so every unit skipped is the same in both strings.
+// Sound when every pass reads forwards: equal units give equal weights, so
+// the passes compare as the rests compare. False when a character of the
 // prefix has no row: the reading of both strings ends there, so they are
 // equal in every pass. Stops early (the machinery takes over) on anything
 // unusual: bytes that are no character, a terminator of several bytes.
@@ -1122,9 +1161,20 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
                 while (i < n && pa[i] == pb[i]) ++i;
             }
         } else {
-            while ((n < 0 ? pa[i] != 0 : i < n) && pa[i] == pb[i] &&
-                   starts->find(pa[i]) == nullptr) {
-                ++i;
+            const auto common = [&](long j) { return (n < 0 ? pa[j] != 0 : j < n) && pa[j] == pb[j]; };
+            while (common(i)) {
+                const std::uint32_t *it = starts->find(pa[i]);
+                if (it == nullptr) {
+                    ++i;
+                    continue;
+                }
+                const CommonUnit u = common_unit(*starts, it, pa[i], 1, [&](long off, gl_wchar_t &v) {
+                    if (!common(i + off)) return 0L;
+                    v = pa[i + off];
+                    return 1L;
+                });
+                if (u.bytes == 0) break;
+                i += u.bytes;
             }
         }
         pa += i;
@@ -1134,31 +1184,48 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
         if (alen < 0 && chars.shortest_key != 1) return true;
         const unsigned char *ea = alen < 0 ? nullptr : pa + alen;
         const unsigned char *eb = blen < 0 ? nullptr : pb + blen;
+        // Length of the character at pa + off when b holds the same bytes
+        // there, else 0.
+        const auto common_char = [&](long off, gl_wchar_t &v) -> long {
+            const unsigned char *p = pa + off;
+            const unsigned char *q = pb + off;
+            if (ea != nullptr ? (p >= ea || q >= eb) : (*p == 0 || *q == 0)) return 0;
+            const std::size_t room =
+                ea != nullptr ? static_cast<std::size_t>(ea - p) : mb::terminated_room(x.loc, p);
+            const int n = mb::walk(chars, p, room, v, nullptr);
+            if (n < 0 || (eb != nullptr && eb - q < n)) return 0;
+            // Byte by byte: a terminated b ends at a zero byte, which a's
+            // character does not hold, so this stops before b's end.
+            for (int k = 0; k < n; ++k) {
+                if (p[k] != q[k]) return 0;
+            }
+            return n;
+        };
         for (;;) {
             if (ea != nullptr ? (pa >= ea || pb >= eb) : (*pa == 0 || *pb == 0)) break;
             const unsigned c = *pa;
+            long n = 1;
+            gl_wchar_t v = c;
             if (chars.root.flags[c] == kCkEnds) {
-                if (*pb != c || (starts != nullptr && starts->find(c) != nullptr)) break;
-                if ((x.rows.root.flags[c] & kCkEnds) == 0) {
-                    rows_end = true;
-                    break;
-                }
-                ++pa;
-                ++pb;
-                continue;
+                if (*pb != c) break;
+            } else {
+                n = common_char(0, v);
+                if (n == 0) break;
             }
-            gl_wchar_t v = 0;
-            const std::size_t room_a =
-                ea != nullptr ? static_cast<std::size_t>(ea - pa) : mb::terminated_room(x.loc, pa);
-            const int n = mb::walk(chars, pa, room_a, v, nullptr);
-            if (n < 0 || (starts != nullptr && starts->find(v) != nullptr)) break;
-            if (eb != nullptr && eb - pb < n) break;
-            // Byte by byte: a terminated b ends at a zero byte, which a's
-            // character does not hold, so this stops before b's end.
-            int same = 0;
-            while (same < n && pa[same] == pb[same]) ++same;
-            if (same != n) break;
-            if (find_key(x.rows, pa, static_cast<std::size_t>(n)) == nullptr) {
+            if (starts != nullptr) {
+                if (const std::uint32_t *it = starts->find(v); it != nullptr) {
+                    const CommonUnit u = common_unit(*starts, it, v, n, common_char);
+                    if (u.bytes == 0) break;
+                    if (u.element) {
+                        pa += u.bytes;
+                        pb += u.bytes;
+                        continue;
+                    }
+                }
+            }
+            const bool has_row = n == 1 ? (x.rows.root.flags[c] & kCkEnds) != 0
+                                        : find_key(x.rows, pa, static_cast<std::size_t>(n)) != nullptr;
+            if (!has_row) {
                 rows_end = true;
                 break;
             }

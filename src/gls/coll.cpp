@@ -292,11 +292,14 @@ class ElementStarts {
     explicit ElementStarts(const CollateData &c) noexcept : c_(c) {
         const std::uint32_t *e = c.elements_by_first;
         const int n = c.element_count;
+        std::uint64_t low = 0;  // built in registers, stored once
+        std::uint64_t high = 0;
         int i = 0;
-        for (; i < n && first(e[i]) < 0x80; ++i) {
-            const gl_wchar_t code = first(e[i]);
-            ascii_[code >> 6] |= std::uint64_t{1} << (code & 63);
+        for (gl_wchar_t code; i < n && (code = first(e[i])) < 0x80; ++i) {
+            (code < 64 ? low : high) |= std::uint64_t{1} << (code & 63);
         }
+        ascii_[0] = low;
+        ascii_[1] = high;
         from_ = i;
         if (i < n) {
             lo_ = first(e[i]);

@@ -567,6 +567,13 @@ class ElementsMultibyteTest : public ::testing::Test {
         fx_.max_weight(100);
         loc_ = fx_.load();
     }
+    // Wide values of a multibyte string, terminated.
+    std::vector<gl_wchar_t> wide_of(const std::string &s) {
+        const int n = _zdx_gl_im_mbfstowcfs(loc_, nullptr, s.c_str(), -1, 100);
+        std::vector<gl_wchar_t> w(static_cast<std::size_t>(n < 0 ? 0 : n) + 1, 0);
+        _zdx_gl_im_mbfstowcfs(loc_, w.data(), s.c_str(), -1, n + 1);
+        return w;
+    }
     CollFixture fx_{2, 1};
     gl_locale_t *loc_ = nullptr;
 };
@@ -600,6 +607,9 @@ TEST_F(ElementsMultibyteTest, ElementsCountWhereverTheStringsDiffer) {
                       expected)
                 << a << " / " << b;
             EXPECT_EQ(sign(key_of(loc_, a).compare(key_of(loc_, b))), expected) << a << " / " << b;
+            const std::vector<gl_wchar_t> wa = wide_of(a);
+            const std::vector<gl_wchar_t> wb = wide_of(b);
+            EXPECT_EQ(sign(gl_full_wcscoll(loc_, wa.data(), wb.data())), expected) << a << " / " << b;
         }
     }
     EXPECT_EQ(gl_errno(loc_), 0);

@@ -175,6 +175,20 @@ alignas(16) constexpr unsigned char kKeepFirst[32] = {
     return 16 - static_cast<int>(tz / 8);
 }
 
+// quick_sum's result when the sum carries out of position 1 (sh:sl the
+// biased lanes with the rounding of position 17 in, round_add that
+// rounding): the unrounded sum, 16 digits from the carry and rounding on
+// position 16; or, without that carry, a rounding that ran through sixteen
+// 99s. Out of line: it keeps the common way short.
+[[gnu::noinline]] DecStatus carried_sum(uint64_t sh, uint64_t sl, unsigned round_add, int ea, bool negative,
+                                        decimal_t &r) noexcept {
+    add_words(sh, sl, 0 - static_cast<uint64_t>(round_add), 0 - static_cast<uint64_t>(round_add));
+    const uint64_t qh = sh - ((sh & detail::kLaneHighs) >> 7) * 0x9C;
+    const uint64_t ql = sl - ((sl & detail::kLaneHighs) >> 7) * 0x9C;
+    if ((sh >> 63) != 0) return detail::store_rounded(qh, ql, round_add, ea, negative, r);
+    return detail::store_rounded(1ULL << 56 | qh >> 8, qh << 56 | ql >> 8, (ql & 0xFF) >= 50, ea + 1, negative, r);
+}
+
 // The sum of two operands in normal form with 1..16 digits each, neither
 // NULL, as add_magnitudes computes it, without a branch on the data: which
 // operand is larger, how far apart they are and whether the signs differ
@@ -274,12 +288,12 @@ template <SignRule rule>
     add_words(sh, sl, 0, units);
     const uint64_t rh = sh - ((sh & detail::kLaneHighs) >> 7) * 0x9C;
     const uint64_t rl = sl - ((sl & detail::kLaneHighs) >> 7) * 0x9C;
-    // A first digit 0, or 1 followed by zeros (the rounding may have carried
-    // into a first digit that was 0), or an exponent out of range: the
-    // general way.
     // The carry digit of a sum; one bit of arithmetic, as a test of two
     // conditions would be two branches, one of them on the signs.
     const uint64_t lead = (~sh >> 63) & ~f;
+    // A first digit 0, or 1 followed by zeros (the rounding may have carried
+    // into a first digit that was 0), or an exponent out of range: the
+    // general way.
     if (((static_cast<u128>(rh) << 64 | rl) <= (static_cast<u128>(1) << 120)) |
         (static_cast<unsigned>(ea + 64) > 125u)) {
         return false;
@@ -293,21 +307,7 @@ template <SignRule rule>
         status = DecStatus::kOk;
         return true;
     }
-    // A carry out of position 1: the unrounded sum, 16 digits from the carry
-    // and rounding on position 16; or, without that carry, a rounding that
-    // ran through sixteen 99s.
-    const unsigned round_add = x17 >= 50;
-    uint64_t ph = sh;
-    uint64_t pl = sl;
-    add_words(ph, pl, 0 - static_cast<uint64_t>(round_add), 0 - static_cast<uint64_t>(round_add));
-    const uint64_t qh = ph - ((ph & detail::kLaneHighs) >> 7) * 0x9C;
-    const uint64_t ql = pl - ((pl & detail::kLaneHighs) >> 7) * 0x9C;
-    if ((ph >> 63) != 0) {
-        status = detail::store_rounded(qh, ql, round_add, ea, negative, r);
-    } else {
-        status = detail::store_rounded(1ULL << 56 | qh >> 8, qh << 56 | ql >> 8, (ql & 0xFF) >= 50, ea + 1,
-                                       negative, r);
-    }
+    status = carried_sum(sh, sl, x17 >= 50, ea, negative, r);
     return true;
 }
 

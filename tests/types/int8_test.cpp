@@ -87,6 +87,16 @@ i128 random_operand(std::mt19937_64 &rng) {
     return (bits & 1) != 0 ? -static_cast<i128>(m) : static_cast<i128>(m);
 }
 
+// a * b, or a value out of range when the product is (magnitudes of
+// hand-made records reach 2^64, beyond what a signed 128-bit product holds).
+i128 product(i128 a, i128 b) {
+    const auto ma = static_cast<u128>(a < 0 ? -a : a);
+    const auto mb = static_cast<u128>(b < 0 ? -b : b);
+    if (ma != 0 && mb > static_cast<u128>(kMax) / ma) return static_cast<i128>(kMax) + 1;
+    const auto p = static_cast<i128>(ma * mb);
+    return (a < 0) != (b < 0) ? -p : p;
+}
+
 // zdx_int8add, zdx_int8sub and zdx_int8mul of x and y against the exact
 // results of the values they hold: in range the value, else the overflow
 // error with the output untouched.
@@ -97,7 +107,7 @@ void check_checked_forms(const int8val_t &x, const int8val_t &y, const std::stri
         int (*fn)(const int8val_t *, const int8val_t *, int8val_t *);
         i128 exact;
         const char *name;
-    } ops[] = {{zdx_int8add, a + b, " +"}, {zdx_int8sub, a - b, " -"}, {zdx_int8mul, a * b, " *"}};
+    } ops[] = {{zdx_int8add, a + b, " +"}, {zdx_int8sub, a - b, " -"}, {zdx_int8mul, product(a, b), " *"}};
     for (const auto &op : ops) {
         int8val_t r = make(77);
         const int rc = op.fn(&x, &y, &r);

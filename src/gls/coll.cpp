@@ -1,11 +1,17 @@
 // Table-mode collation: the pass procedure over lazily read units, the
 // comparison variants and sort keys.
 //
-// A string is read once into units (code, row); the first forward pass
-// pulls them as it goes, so comparisons that the first pass decides early
-// stop reading there (a multibyte string's rest is still walked, to report
-// bytes that are no character as the conversion would). A backward pass
-// needs the whole string first.
+// Comparison of multibyte text, in layers from the cheapest: the common
+// start of the two strings is skipped on bytes (skip_common_prefix); a
+// forward first pass then reads units straight from the bytes
+// (compare_forward), keeping them for the other passes; anything unusual
+// (an expansion in the first pass, a character without a row, bytes that
+// are no character) starts over in the general machinery, where a string is
+// read once into units (code, row) that the passes pull as they go. A pass
+// decided early stops reading there; the rest of a multibyte string is still
+// checked, to report bytes that are no character as the conversion would,
+// eight ASCII bytes at a time where those are one-byte characters. A
+// backward pass needs the whole string first.
 //
 // Invariants relied on (checked by the COLLATE reader): every row of the row
 // table and of every element is at most highest_row; every expansion
@@ -283,10 +289,11 @@ class WideSource {
     const gl_wchar_t *end_;
 };
 
-// Which characters start a collating element:
-// the elements sorted by first character are scanned only while that is
-// below 0x80 (a bit set), and past it only the range of first characters is
-// kept, inside which the list is searched.
+// Which characters start a collating element. The elements sorted by first
+// character are scanned only while that is below 0x80 (into a bit set);
+// past it only the range of first characters is kept, inside which the list
+// is searched. Built per call: a few steps where few elements start below
+// 0x80.
 class ElementStarts {
   public:
     explicit ElementStarts(const CollateData &c) noexcept : c_(c) {

@@ -226,7 +226,7 @@ template <SignRule rule>
     const uint64_t xl = detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx];
     const uint64_t yh = detail::load_word(y.digits) & detail::kDigitMasks.hi[ny];
     const uint64_t yl = detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny];
-    if (!digits_usable(x, nx, y, ny) | (std::min(xh, yh) < (1ULL << 56))) return false;
+    if (!digits_usable(x, nx, y, ny) || std::min(xh, yh) < (1ULL << 56)) return false;
     const int ex = x.exponent;
     const int ey = y.exponent;
     // a: the larger magnitude (x when equal). The operand to move and how

@@ -48,9 +48,17 @@ inline void store_null(int8val_t &out) noexcept {
     out.sign = 0;
 }
 
+// Out of line and (GCC) not cloned with its arguments split into scalars,
+// which would have the common case load them for it.
+#if defined(__clang__)
+#define TW_INT8_OUT_OF_LINE [[gnu::noinline]]
+#else
+#define TW_INT8_OUT_OF_LINE [[gnu::noipa]]
+#endif
+
 // add for NULL operands, magnitudes with bit 63 set and the unchecked form;
 // kept out of line so that the common case needs few registers.
-[[gnu::noipa]] inline int add_general(const int8val_t &x, const int8val_t &y, int8val_t &out, bool subtract,
+TW_INT8_OUT_OF_LINE inline int add_general(const int8val_t &x, const int8val_t &y, int8val_t &out, bool subtract,
                                          bool checked) noexcept {
     if (is_null(x) || is_null(y)) {
         store_null(out);
@@ -106,7 +114,7 @@ inline int add(const int8val_t &x, const int8val_t &y, int8val_t &out, bool subt
 }
 
 // mul for NULL operands, magnitudes with bit 63 set and the unchecked form.
-[[gnu::noipa]] inline int mul_general(const int8val_t &x, const int8val_t &y, int8val_t &out,
+TW_INT8_OUT_OF_LINE inline int mul_general(const int8val_t &x, const int8val_t &y, int8val_t &out,
                                          bool checked) noexcept {
     if (is_null(x) || is_null(y)) {
         store_null(out);

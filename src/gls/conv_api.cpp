@@ -47,7 +47,8 @@ const char *error_message(ConvStatus s) noexcept {
 // counts only.
 int convert(gl_conv_t *cv, void *state, const char **in, int *inleft, char **out, int *outspace,
             int *substituted) noexcept {
-    if (cv == nullptr || is_sentinel(cv)) return -1;
+    // A sentinel has no converter; every loaded object has one.
+    if (cv == nullptr || cv->convert == nullptr) return -1;
     if (in == nullptr || *in == nullptr || outspace == nullptr || *outspace < 0 ||
         (inleft != nullptr && *inleft < 0) || (out != nullptr && *out == nullptr)) {
         set_error(cv, kGlBadArgument);

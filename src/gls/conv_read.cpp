@@ -20,7 +20,8 @@ constexpr int kMaxCountDigits = 9;
 
 // The sentinels. Their error codes are the only state ever written, and only
 // that of the names-and-files sentinel changes (to the code of the latest
-// failed load it stands for); their tables are null and unload skips them.
+// failed load it stands for); their tables and converters are null, and
+// unload skips them.
 constinit gl_conv no_memory_sentinel{.error = kGlNoMemory, .expansion = 1.0f};
 constinit gl_conv bad_names_sentinel{.error = kGlNotFound, .expansion = 1.0f};
 constinit gl_conv bad_specifier_sentinel{.error = kCvBadSpecifier, .expansion = 1.0f};

@@ -15,10 +15,12 @@ alignas(64) const std::uint8_t kCkNoFlags[256] = {};
 
 namespace {
 
-// Chunks start at 16 KiB and double up to 1 MiB; a larger block gets a chunk
-// of its own size.
+// Chunks start at 16 KiB and double up to 64 KiB; a larger block gets a
+// chunk of its own size. The cap bounds the unused end of the last chunk,
+// which a large table (hundreds of KiB) would otherwise leave at up to half
+// its size.
 constexpr std::size_t kFirstChunk = std::size_t{16} << 10;
-constexpr std::size_t kLargestChunk = std::size_t{1} << 20;
+constexpr std::size_t kLargestChunk = std::size_t{64} << 10;
 constexpr std::size_t kChunkHeader = kCkAlign;  // holds the link to the next chunk
 
 bool new_chunk(CkArena &arena, std::size_t bytes) noexcept {

@@ -289,39 +289,22 @@ class WideSource {
     const gl_wchar_t *end_;
 };
 
-// Which characters start a collating element. The elements sorted by first
-// character are scanned only while that is below 0x80 (into a bit set);
-// past it only the range of first characters is kept, inside which the list
-// is searched. Built per call: a few steps where few elements start below
-// 0x80.
+// Which characters start a collating element, from the facts derived at
+// load: a bit set below 0x80; past it only the range of first characters,
+// inside which elements_by_first is searched.
 class ElementStarts {
   public:
-    explicit ElementStarts(const CollateData &c) noexcept : c_(c) {
-        const std::uint32_t *e = c.elements_by_first;
-        const int n = c.element_count;
-        std::uint64_t low = 0;  // built in registers, stored once
-        std::uint64_t high = 0;
-        int i = 0;
-        for (gl_wchar_t code; i < n && (code = first(e[i])) < 0x80; ++i) {
-            (code < 64 ? low : high) |= std::uint64_t{1} << (code & 63);
-        }
-        ascii_[0] = low;
-        ascii_[1] = high;
-        from_ = i;
-        if (i < n) {
-            lo_ = first(e[i]);
-            hi_ = first(e[n - 1]);
-        }
-    }
+    explicit ElementStarts(const CollateData &c) noexcept : c_(c) {}
     // The first of the elements (in list order) that start with code, or
     // null when none does.
     [[gnu::always_inline]] const std::uint32_t *find(gl_wchar_t code) const noexcept {
-        if (code < 0x80) {
-            if ((ascii_[code >> 6] >> (code & 63) & 1) == 0) return nullptr;
-        } else if (code < lo_ || code > hi_) {
-            return nullptr;
-        }
+        if (!may_start(code)) return nullptr;
         return search(code);
+    }
+    // False when no element starts with code.
+    [[gnu::always_inline]] bool may_start(gl_wchar_t code) const noexcept {
+        if (code < 0x80) return (c_.element_starts_ascii[code >> 6] >> (code & 63) & 1) != 0;
+        return code >= c_.element_first_lo && code <= c_.element_first_hi;
     }
     const std::uint32_t *end() const noexcept { return c_.elements_by_first + c_.element_count; }
     const CollElement &operator[](std::uint32_t e) const noexcept { return c_.elements[e]; }
@@ -330,18 +313,15 @@ class ElementStarts {
     gl_wchar_t first(std::uint32_t e) const noexcept { return c_.elements[e].seq.chars[0]; }
     [[gnu::noinline]] const std::uint32_t *search(gl_wchar_t code) const noexcept {
         const std::uint32_t *all = c_.elements_by_first;
-        const std::uint32_t *begin = code < 0x80 ? all : all + from_;
-        const std::uint32_t *stop = code < 0x80 ? all + from_ : end();
+        const std::uint32_t *below = all + c_.elements_below_0x80;
+        const std::uint32_t *begin = code < 0x80 ? all : below;
+        const std::uint32_t *stop = code < 0x80 ? below : end();
         const std::uint32_t *it = std::lower_bound(
             begin, stop, code, [&](std::uint32_t e, gl_wchar_t v) { return first(e) < v; });
         return it != stop && first(*it) == code ? it : nullptr;
     }
 
     const CollateData &c_;
-    std::uint64_t ascii_[2] = {0, 0};
-    gl_wchar_t lo_ = 1;  // empty range
-    gl_wchar_t hi_ = 0;
-    int from_ = 0;  // elements_by_first[0..from_): those starting below 0x80
 };
 
 // Stands for ElementStarts where a locale has no elements.
@@ -1252,6 +1232,44 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
     return !rows_end;
 }
 
+// The first character of a rest (len -1: terminated) when it alone gives
+// the first weight of the first pass: it has a row, no element starts with
+// it, and its weight is a value above 1 (no expansion). Its length in bytes
+// with that weight in w, else 0 (the end, bytes that are no character, a
+// terminator of several bytes, or any of the above).
+long plain_first(const Context &x, const ElementStarts *starts, const std::uint16_t *weights,
+                 const unsigned char *p, long len, Weight &w) noexcept {
+    if (len == 0) return 0;
+    gl_wchar_t code = *p;
+    std::uint32_t row;
+    long n = 1;
+    if (x.single_byte) {
+        if (len < 0 && code == 0) return 0;
+        row = x.row_of_byte(code);
+    } else {
+        const CkTable &chars = *x.loc.ctype->chars;
+        if (len < 0 && (code == 0 || chars.shortest_key != 1)) return 0;
+        if (chars.root.flags[code] == kCkEnds) {
+            if ((x.rows.root.flags[code] & kCkEnds) == 0) return 0;
+            row = x.row_of_byte(code);
+        } else {
+            const std::size_t room =
+                len >= 0 ? static_cast<std::size_t>(len) : mb::terminated_room(x.loc, p);
+            const int k = mb::walk(chars, p, room, code, nullptr);
+            if (k < 0) return 0;
+            const unsigned char *item = find_key(x.rows, p, static_cast<std::size_t>(k));
+            if (item == nullptr) return 0;
+            row = item_u16(item);
+            n = k;
+        }
+    }
+    if (starts != nullptr && starts->may_start(code)) return 0;
+    const unsigned v = weights[row];
+    if ((v & kCollExpansionRef) != 0 || (v & kValueMask) <= 1) return 0;
+    w = make_weight(v, code);
+    return n;
+}
+
 template <class Source>
 int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, const char *b,
                   long blen) noexcept {
@@ -1265,6 +1283,25 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
         return 0;
     }
     if ((x.c.pass_flags[0] & kCollPassForward) != 0) {
+        // Most pairs differ in the first character past the common start:
+        // when both are plain and weigh differently, the first pass decides
+        // there and only the rests remain to be checked.
+        const std::uint16_t *weights = x.pass_weights(0);
+        Weight wa = kEnd;
+        Weight wb = kEnd;
+        const auto *pa = reinterpret_cast<const unsigned char *>(a);
+        const auto *pb = reinterpret_cast<const unsigned char *>(b);
+        const long na = plain_first(x, starts, weights, pa, alen, wa);
+        const long nb = na > 0 ? plain_first(x, starts, weights, pb, blen, wb) : 0;
+        if (nb > 0 && wa != wb) {
+            int error = Source(x, a + na, alen < 0 ? -1 : alen - na).check_rest();
+            if (error == 0) error = Source(x, b + nb, blen < 0 ? -1 : blen - nb).check_rest();
+            if (error != 0) {
+                mb::fail(loc, error);
+                return 0;
+            }
+            return order(wa, wb);
+        }
         return compare_forward(loc, x, Source(x, a, alen), Source(x, b, blen), starts);
     }
     return compare_general(loc, x, Source(x, a, alen), Source(x, b, blen));

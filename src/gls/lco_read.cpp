@@ -550,6 +550,18 @@ T *new_array(LcArena &arena, std::size_t n) noexcept {
         return ca != cb ? ca < cb : a < b;
     });
     d.elements_by_first = order;
+    int below = 0;
+    for (; below < d.element_count && elements[order[below]].seq.chars[0] < 0x80; ++below) {
+        const gl_wchar_t code = elements[order[below]].seq.chars[0];
+        d.element_starts_ascii[code >> 6] |= std::uint64_t{1} << (code & 63);
+    }
+    d.elements_below_0x80 = below;
+    d.element_first_lo = 1;
+    d.element_first_hi = 0;
+    if (below < d.element_count) {
+        d.element_first_lo = elements[order[below]].seq.chars[0];
+        d.element_first_hi = elements[order[d.element_count - 1]].seq.chars[0];
+    }
     return kGlOk;
 }
 

@@ -187,6 +187,14 @@ struct CollateData {
     // there is none).
     const std::uint32_t *elements_by_first;
     int longest_sequence;
+    // Derived at load with elements_by_first: the characters below 0x80 that
+    // start an element (bit set), how many elements those are (the first of
+    // elements_by_first), and the range of the other first characters
+    // (empty: lo above hi).
+    std::uint64_t element_starts_ascii[2];
+    int elements_below_0x80;
+    gl_wchar_t element_first_lo;
+    gl_wchar_t element_first_hi;
     LcArena arena;
 };
 

@@ -222,7 +222,8 @@ constexpr LcArena kNoArena{nullptr, nullptr, nullptr};
 constinit CtypeData g_null_ctype{-1, nullptr, 0, nullptr, nullptr, 0, nullptr, 1.0, kNoArena};
 constinit CollateData g_null_collate{-1,      kCollNull, nullptr, 0,       0,       0,
                                      0,       0,         0,       nullptr, nullptr, nullptr,
-                                     nullptr, nullptr,   1,       kNoArena};
+                                     nullptr, nullptr,   1,       {0, 0},
+                                     0,       1,         0,       kNoArena};
 
 constexpr LcGrouping kNoGrouping{};
 
@@ -303,7 +304,7 @@ constinit CtypeData g_default_ctype{-1, &g_default_chars,  0,   nullptr, &g_defa
                                     26, kAsciiPairs.pairs, 1.0, kNoArena};
 constinit CollateData g_default_collate{
     -1,      kCollTable, &g_default_rows, 1,       255, 1,       0, 0, 257, kForwardPass,
-    nullptr, nullptr,    kCodeWeights.w,  nullptr, 1,   kNoArena};
+    nullptr, nullptr,    kCodeWeights.w,  nullptr, 1,   {0, 0}, 0, 1, 0, kNoArena};
 
 // ---- Objects -----------------------------------------------------------------------
 

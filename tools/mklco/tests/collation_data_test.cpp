@@ -240,7 +240,7 @@ TEST(CollationData, WordListsSortAsThePlatformSortsThem) {
 // equal here).
 TEST(CollationData, ElementsAndCompatibilityCharactersSortAsThePlatformSortsThem) {
     struct Pair {
-        const char *spec;
+        const char *ours;
         const char *platform;
     };
     const Pair cases[] = {{"en_US.utf8", "en_US.UTF-8"},
@@ -262,12 +262,12 @@ TEST(CollationData, ElementsAndCompatibilityCharactersSortAsThePlatformSortsThem
         // Weights computed for ideographs, which no character has alone.
         "\u3358", "0", "09", "0a", "\u2E80", "\u4E36", "\u4E36a"};
     for (const Pair &c : cases) {
-        SCOPED_TRACE(c.spec);
+        SCOPED_TRACE(c.ours);
         const char *charmap = std::strchr(c.platform, '.') + 1;
         const std::vector<std::string> words = convert(utf8_words, charmap);
         ASSERT_GE(words.size(), 8u);
         gl_locale_t *loc = nullptr;
-        ASSERT_EQ(gl_lc_load(&loc, c.spec, nullptr, nullptr), 0);
+        ASSERT_EQ(gl_lc_load(&loc, c.ours, nullptr, nullptr), 0);
         std::unique_ptr<gl_locale_t, LocaleFree> hold(loc);
         PlatformLocale platform(c.platform);
         ASSERT_NE(platform.get(), nullptr);

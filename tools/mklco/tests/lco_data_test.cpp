@@ -132,7 +132,7 @@ TEST(LocaleData, ErasAsThePlatformWritesThemAndReadBack) {
         int year, month, day;
     };
     struct Case {
-        const char *spec;
+        const char *ours;
         const char *platform;
         std::vector<Date> dates;
     };
@@ -161,12 +161,12 @@ TEST(LocaleData, ErasAsThePlatformWritesThemAndReadBack) {
     };
     const char *format = "%EC|%Ey|%EY|%m|%d";
     for (const Case &c : cases) {
-        Loaded ours(c.spec);
-        ASSERT_TRUE(ours.ok()) << c.spec;
+        Loaded ours(c.ours);
+        ASSERT_TRUE(ours.ok()) << c.ours;
         PlatformLocale platform(c.platform);
         ASSERT_NE(platform.get(), nullptr) << c.platform;
         for (const Date &d : c.dates) {
-            SCOPED_TRACE(std::string(c.spec) + " " + std::to_string(d.year) + "-" +
+            SCOPED_TRACE(std::string(c.ours) + " " + std::to_string(d.year) + "-" +
                          std::to_string(d.month) + "-" + std::to_string(d.day));
             struct tm t = {};
             t.tm_year = d.year - 1900;

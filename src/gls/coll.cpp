@@ -85,7 +85,6 @@ struct Context {
     const CkTable &rows;  // the default locale's when COLLATE has none (code order)
     bool single_byte;
     std::size_t stride;  // rows per pass
-    mutable int ascii_one_byte_ = -1;  // ascii_is_one_byte(); -1 until known
 
     explicit Context(const gl_locale &l) noexcept
         : loc(l),
@@ -93,23 +92,10 @@ struct Context {
           rows(l.collate->rows != nullptr ? *l.collate->rows : *default_locale()->collate->rows),
           single_byte(mb::single_byte(l)),
           stride(static_cast<std::size_t>(l.collate->highest_row) + 1) {}
-
-    // True when every byte below 0x80 is a character of one byte (tested on
-    // first use): such text needs the character table only at bytes with
-    // the high bit set.
-    bool ascii_is_one_byte() const noexcept {
-        if (ascii_one_byte_ < 0) {
-            static constexpr std::uint8_t kEnds[0x80] = {
-#define TW_ENDS8 kCkEnds, kCkEnds, kCkEnds, kCkEnds, kCkEnds, kCkEnds, kCkEnds, kCkEnds
-                TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8,
-                TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8, TW_ENDS8,
-#undef TW_ENDS8
-            };
-            ascii_one_byte_ =
-                !single_byte && std::memcmp(loc.ctype->chars->root.flags, kEnds, sizeof kEnds) == 0;
-        }
-        return ascii_one_byte_ > 0;
-    }
+    // True when every byte below 0x80 is a character of one byte (known at
+    // load): such text needs the character table only at bytes with the
+    // high bit set.
+    bool ascii_is_one_byte() const noexcept { return !single_byte && loc.ctype->ascii_one_byte; }
     const std::uint16_t *pass_weights(int pass) const noexcept {
         return c.weights + static_cast<std::size_t>(pass) * stride;
     }
@@ -202,6 +188,25 @@ class MultibyteSource {
                 if (n < 0) return kBadChar;
                 p_ += n;
             }
+            return 0;
+        }
+        if (end_ == nullptr && x_->ascii_is_one_byte()) {
+            // Terminated, bytes below 0x80 characters of one byte: those are
+            // passed over up to the zero byte, and only characters from a
+            // high byte on are walked.
+            for (;;) {
+                unsigned c;
+                while ((c = *p) - 1u < 0x7Fu) ++p;
+                if (c == 0) break;
+                gl_wchar_t v = 0;
+                const int k = mb::walk(*chars_, p, mb::terminated_room(x_->loc, p), v, nullptr);
+                if (k < 0) {
+                    p_ = p;
+                    return kBadChar;
+                }
+                p += k;
+            }
+            p_ = p;
             return 0;
         }
         // The rest's bytes are known (up to the end or the zero byte). Where
@@ -1237,8 +1242,10 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
 // it, and its weight is a value above 1 (no expansion). Its length in bytes
 // with that weight in w, else 0 (the end, bytes that are no character, a
 // terminator of several bytes, or any of the above).
-long plain_first(const Context &x, const ElementStarts *starts, const std::uint16_t *weights,
-                 const unsigned char *p, long len, Weight &w) noexcept {
+[[gnu::always_inline]] inline long plain_first(const Context &x, const ElementStarts *starts,
+                                               const std::uint16_t *weights,
+                                               const unsigned char *p, long len,
+                                               Weight &w) noexcept {
     if (len == 0) return 0;
     gl_wchar_t code = *p;
     std::uint32_t row;
@@ -1275,7 +1282,9 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
                   long blen) noexcept {
     const ElementStarts starts_of(x.c);
     const ElementStarts *starts = x.c.element_count > 0 ? &starts_of : nullptr;
-    if ((loaded_features(loc) & kFeatureBackward) == 0 &&
+    // Strings that differ in their first bytes have no common start.
+    const bool differ_at_once = alen < 0 ? *a != *b : (alen == 0 || blen == 0 || *a != *b);
+    if (!differ_at_once && (loaded_features(loc) & kFeatureBackward) == 0 &&
         !skip_common_prefix(x, starts, a, alen, b, blen)) {
         int error = Source(x, a, alen).check_rest();
         if (error == 0) error = Source(x, b, blen).check_rest();

@@ -398,6 +398,10 @@ Data *new_data() noexcept {
         e != kGlOk) {
         return e;
     }
+    d.ascii_one_byte = d.chars != nullptr;
+    for (int b = 0; b < 0x80 && d.ascii_one_byte; ++b) {
+        d.ascii_one_byte = d.chars->root.flags[b] == kCkEnds;
+    }
     int count = 0;
     if (const GlError e = read_int(in, kLcMaxClasses, count); e != kGlOk) return e;
     if (count > 0) {

@@ -143,6 +143,9 @@ struct CtypeData {
     int pair_count;       // pairs[1..pair_count]; pairs[0] is {0, 0}
     const LcCasePair *pairs;
     double expansion;  // bytes of case-converted text per input byte, at most
+    // Derived at load: true when every byte below 0x80 is a character of one
+    // byte of chars (false also when not known).
+    bool ascii_one_byte;
     LcArena arena;
 };
 

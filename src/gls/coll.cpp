@@ -125,6 +125,31 @@ inline unsigned first_marked_byte(std::uint64_t marks) noexcept {
     }
 }
 
+// The first byte of [p, q) with bit 7 set, else q; the bytes from lo (at or
+// before p) to q are readable, so the last word may start before p.
+inline const unsigned char *first_high(const unsigned char *lo, const unsigned char *p,
+                                       const unsigned char *q) noexcept {
+    constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+    std::uint64_t word;
+    while (q - p >= 8) {
+        std::memcpy(&word, p, 8);
+        if ((word & kHigh) != 0) return p + first_marked_byte(word & kHigh);
+        p += 8;
+    }
+    if (p == q) return q;
+    if constexpr (std::endian::native == std::endian::little) {
+        if (q - lo >= 8) {
+            // The word ending at q, without its bytes before p.
+            std::memcpy(&word, q - 8, 8);
+            const auto before = static_cast<unsigned>(8 - (q - p));
+            const std::uint64_t marks = word & (kHigh << (8 * before));
+            return marks != 0 ? q - 8 + first_marked_byte(marks) : q;
+        }
+    }
+    while (p < q && *p < 0x80) ++p;
+    return p;
+}
+
 // ---- Sources: characters of one input -------------------------------------------------
 // next() answers 1 with a unit (the character's own row), 0 at the end, or
 // -code on bytes that are no character. check_rest() walks what is left.
@@ -190,45 +215,17 @@ class MultibyteSource {
             }
             return 0;
         }
-        if (end_ == nullptr && x_->ascii_is_one_byte()) {
-            // Terminated, bytes below 0x80 characters of one byte: those are
-            // passed over up to the zero byte, and only characters from a
-            // high byte on are walked.
-            for (;;) {
-                unsigned c;
-                while ((c = *p) - 1u < 0x7Fu) ++p;
-                if (c == 0) break;
-                gl_wchar_t v = 0;
-                const int k = mb::walk(*chars_, p, mb::terminated_room(x_->loc, p), v, nullptr);
-                if (k < 0) {
-                    p_ = p;
-                    return kBadChar;
-                }
-                p += k;
-            }
-            p_ = p;
-            return 0;
-        }
         // The rest's bytes are known (up to the end or the zero byte). Where
         // bytes below 0x80 are characters of one byte, those are passed over
         // eight at a time and only characters from a high byte on are walked.
         const std::size_t n = end_ != nullptr
                                   ? (p < end_ ? static_cast<std::size_t>(end_ - p) : 0)
                                   : std::strlen(reinterpret_cast<const char *>(p));
+        const unsigned char *const lo = p;
         const unsigned char *const q = p + n;
         if (x_->ascii_is_one_byte()) {
-            constexpr std::uint64_t kHigh = 0x8080808080808080ull;
             for (;;) {
-                while (q - p >= 8) {
-                    std::uint64_t word;
-                    std::memcpy(&word, p, 8);
-                    if ((word & kHigh) != 0) {
-                        p += first_marked_byte(word & kHigh);
-                        break;
-                    }
-                    p += 8;
-                }
-                while (p < q && *p < 0x80) ++p;
+                p = first_high(lo, p, q);
                 if (p == q) break;
                 gl_wchar_t v = 0;
                 const int k = mb::walk(*chars_, p, static_cast<std::size_t>(q - p), v, nullptr);

@@ -126,6 +126,16 @@ inline constexpr std::uint32_t kCvPairSlow = std::uint32_t{0x80} << kCvPairMetaS
 inline constexpr std::uint32_t kCvPairOutputMask = ~(std::uint32_t{0xFF} << kCvPairMetaShift);
 inline constexpr std::uint32_t kCvLeadRowsStart = 256;
 
+// Two-byte table (u8_entries), for an object that maps bytes 01..7f to
+// themselves and whose target has characters of one byte: entry b for a
+// character of one byte b (b < 0x80), entry kCvU8PairBase + ((b0 & 0x1f) << 6
+// | (b1 & 0x3f)) for a key b0 b1 with b0 in c0..df and b1 in 80..bf. An entry
+// is kCvU8Plain | the output byte for a plain item, 0 for anything else
+// (other keys, items that are not plain): those take the general path.
+inline constexpr std::size_t kCvU8PairBase = 128;
+inline constexpr std::size_t kCvU8Entries = kCvU8PairBase + 32 * 64;
+inline constexpr std::uint16_t kCvU8Plain = 0x100;
+
 }  // namespace tarnwick::gls
 
 // The conversion object. One allocation; the tables are the object's.
@@ -156,6 +166,10 @@ struct gl_conv {
     std::uint32_t lead[256]{};
     std::uint32_t *lead_entries{};
     bool ascii_identity{};  // multibyte converter; bytes 01..7f map to themselves
+    // Derived at load for a multibyte source whose characters of two bytes
+    // have UTF-8's shape, converted to a single-byte target (null when not
+    // built): see kCvU8PairBase.
+    std::uint16_t *u8_entries{};
     unsigned char sb_bytes[256]{};
 };
 
@@ -194,6 +208,11 @@ bool is_sentinel(const gl_conv *cv) noexcept;
 // tables) from its fields and tables. kGlNoMemory when the lead table
 // cannot be allocated (nothing is then left allocated by them).
 [[nodiscard]] GlError choose_converter(gl_conv &cv) noexcept;
+
+// The multibyte converter without its fast paths: every character by the
+// strict walk of the table. For checking the fast paths against; any
+// object with kind kMultibyte.
+ConvStatus convert_by_walk(const gl_conv &cv, ConvRun &run) noexcept;
 
 // The engine error code of a status.
 constexpr int status_code(ConvStatus s) noexcept {

@@ -386,45 +386,139 @@ inline void run_fast(const gl_conv &cv, Cursor &c) noexcept {
     }
 }
 
+// One character with every check, at c.p (which is before the end of
+// bounded input). Sets stop after a terminator item in terminator-driven
+// input.
+template <bool kBounded, bool kWrite, bool kReverse>
+inline ConvStatus convert_checked(const CkTable &table, Cursor &c, ConvRun &run,
+                                  bool &stop) noexcept {
+    const unsigned char *item;
+    std::size_t key_len;
+    const ConvStatus status = walk<kBounded>(
+        table, c.p, kBounded ? static_cast<std::size_t>(c.end - c.p) : 0, item, key_len);
+    if (status != ConvStatus::kDone) return status;
+    const unsigned head = item[0];
+    if ((head & kCvMeaningBits) == 0) return ConvStatus::kInvalid;
+    if ((head & kCvInexact) != 0) run.substituted = true;
+    const std::size_t n = head & kCvLengthMask;
+    if (n > c.room) return ConvStatus::kNoRoom;
+    if (kWrite) {
+        if (kReverse) {
+            put_reversed(c.o, item + 1, n);
+        } else {
+            put_bytes(c.o, item + 1, n);
+        }
+        c.o += n;
+    }
+    c.room -= n;
+    c.p += key_len;
+    stop = !kBounded && (head & kCvTerminator) != 0;
+    return ConvStatus::kDone;
+}
+
 template <bool kBounded, bool kWrite, bool kReverse>
 ConvStatus convert_multibyte(const gl_conv &cv, ConvRun &run) noexcept {
     Cursor c(run);
     const CkTable &table = *cv.table;
     ConvStatus status = ConvStatus::kDone;
-    for (;;) {
+    for (bool stop = false; !stop;) {
         run_fast<kBounded, kWrite, kReverse>(cv, c);
         if (kBounded && c.p == c.end) break;
-
-        // One character with every check: little space left, the last byte
-        // of the input, a key longer than two bytes, or an item that is not
-        // plain.
-        const unsigned char *item;
-        std::size_t key_len;
-        status = walk<kBounded>(table, c.p, kBounded ? static_cast<std::size_t>(c.end - c.p) : 0,
-                                item, key_len);
+        // Little space left, the last byte of the input, a key longer than
+        // two bytes, or an item that is not plain.
+        status = convert_checked<kBounded, kWrite, kReverse>(table, c, run, stop);
         if (status != ConvStatus::kDone) break;
-        const unsigned head = item[0];
-        if ((head & kCvMeaningBits) == 0) {
-            status = ConvStatus::kInvalid;
-            break;
-        }
-        if ((head & kCvInexact) != 0) run.substituted = true;
-        const std::size_t n = head & kCvLengthMask;
-        if (n > c.room) {
-            status = ConvStatus::kNoRoom;
-            break;
-        }
-        if (kWrite) {
-            if (kReverse) {
-                put_reversed(c.o, item + 1, n);
+    }
+    c.store(run);
+    return status;
+}
+
+template <bool kBounded, bool kWrite>
+ConvStatus convert_walking(const gl_conv &cv, ConvRun &run) noexcept {
+    Cursor c(run);
+    ConvStatus status = ConvStatus::kDone;
+    for (bool stop = false; !stop;) {
+        if (kBounded && c.p == c.end) break;
+        status = convert_checked<kBounded, kWrite, false>(*cv.table, c, run, stop);
+        if (status != ConvStatus::kDone) break;
+    }
+    c.store(run);
+    return status;
+}
+
+// ---- UTF-8 to single-byte ----------------------------------------------------------
+
+// Bounded input through u8_entries: eight bytes are stored whole and the
+// run of bytes 01..7f at their start kept, then the character after the run
+// is converted by one load whatever its length (one or two bytes), so that
+// neither ASCII runs nor accented letters between them cost a branch of
+// their own. Near the end of the input the eight bytes are those that end
+// it (input before the cursor is the caller's too), shifted so that the
+// bytes past the end read as zeros, which end the run. Each character
+// writes one byte. Stops before the first character whose entry is 0 or
+// whose bytes do not have the shape the entry stands for, or when input or
+// space runs out.
+template <bool kWrite>
+inline void run_u8_single(const gl_conv &cv, Cursor &c) noexcept {
+    constexpr bool kLittle = std::endian::native == std::endian::little;
+    const std::uint16_t *const entries = cv.u8_entries;
+    const unsigned char *p = c.p;
+    const unsigned char *const end = c.end;
+    const bool words = end - p >= 8;
+    unsigned char *o = c.o;
+    std::size_t room = c.room;
+    while (p != end) {
+        auto left = static_cast<std::size_t>(end - p);
+        if (words && room >= 9) {
+            std::uint64_t w;
+            if (left >= 8) {
+                std::memcpy(&w, p, 8);
             } else {
-                put_bytes(c.o, item + 1, n);
+                std::memcpy(&w, end - 8, 8);
+                const std::size_t past = 8 * (8 - left);
+                w = kLittle ? w >> past : w << past;
             }
-            c.o += n;
+            const std::size_t m = ascii_prefix(w);
+            if (kWrite) {
+                std::memcpy(o, &w, 8);
+                o += m;
+            }
+            p += m;
+            room -= m;
+            if (m == left) break;
+            left -= m;
+        } else if (room == 0) {
+            break;
         }
-        c.room -= n;
-        c.p += key_len;
-        if (!kBounded && (head & kCvTerminator) != 0) break;
+        // The second byte is read only when the input holds it (else the
+        // first is read again, which fails the shape check of a lead byte).
+        const unsigned b0 = p[0];
+        const unsigned b1 = p[left > 1 ? 1 : 0];
+        const unsigned two = b0 >> 7;
+        const std::size_t index =
+            two != 0 ? kCvU8PairBase + ((b0 & 0x1F) << 6 | (b1 & 0x3F)) : b0;
+        const unsigned e = entries[index];
+        const bool misshapen = ((b0 << 8 | b1) & 0xE0C0) != 0xC080;
+        if (e == 0 || (two != 0 && misshapen)) break;
+        if (kWrite) *o++ = static_cast<unsigned char>(e);
+        p += 1 + two;
+        --room;
+    }
+    c.p = p;
+    c.o = o;
+    c.room = room;
+}
+
+template <bool kWrite>
+ConvStatus convert_u8_single(const gl_conv &cv, ConvRun &run) noexcept {
+    Cursor c(run);
+    const CkTable &table = *cv.table;
+    ConvStatus status = ConvStatus::kDone;
+    for (bool stop = false;;) {
+        run_u8_single<kWrite>(cv, c);
+        if (c.p == c.end) break;
+        status = convert_checked<true, kWrite, false>(table, c, run, stop);
+        if (status != ConvStatus::kDone) break;
     }
     c.store(run);
     return status;
@@ -626,6 +720,15 @@ ConvStatus le_target_any(const gl_conv &cv, ConvRun &run) noexcept {
                               : convert_multibyte<false, false, true>(cv, run);
 }
 
+ConvStatus u8_single_any(const gl_conv &cv, ConvRun &run) noexcept {
+    if (run.bounded) {
+        return run.out != nullptr ? convert_u8_single<true>(cv, run)
+                                  : convert_u8_single<false>(cv, run);
+    }
+    return run.out != nullptr ? convert_multibyte<false, true, false>(cv, run)
+                              : convert_multibyte<false, false, false>(cv, run);
+}
+
 ConvStatus single_byte_any(const gl_conv &cv, ConvRun &run) noexcept {
     if (run.bounded) {
         return run.out != nullptr ? convert_single_byte<true, true>(cv, run)
@@ -732,7 +835,45 @@ constexpr std::uint32_t kLeadRowStride = 256 + 16;
     return kGlOk;
 }
 
+// Builds u8_entries when some key of two bytes with UTF-8's shape has a
+// plain item; leaves it null otherwise.
+[[nodiscard]] GlError build_u8_table(gl_conv &cv) noexcept {
+    const CkTable &table = *cv.table;
+    std::uint16_t pairs[32 * 64] = {};
+    bool any = false;
+    for (unsigned b0 = 0xC0; b0 < 0xE0; ++b0) {
+        if (table.root.flags[b0] != kCkChild) continue;
+        const CkNode &child = *table.root.children[b0];
+        for (unsigned b1 = 0x80; b1 < 0xC0; ++b1) {
+            if (child.flags[b1] != kCkEnds) continue;
+            const unsigned char *item = child.data + b1 * table.item_stride;
+            if (!is_plain(item[0])) continue;
+            pairs[(b0 & 0x1F) << 6 | (b1 & 0x3F)] = kCvU8Plain | item[1];
+            any = true;
+        }
+    }
+    if (!any) return kGlOk;
+    auto *entries = static_cast<std::uint16_t *>(alloc(kCvU8Entries * sizeof(std::uint16_t)));
+    if (entries == nullptr) return kGlNoMemory;
+    for (unsigned b = 0; b < kCvU8PairBase; ++b) {
+        const std::uint64_t e = cv.root_fast[b];
+        entries[b] = e < kCvFastLimit ? static_cast<std::uint16_t>(kCvU8Plain | (e & 0xFF)) : 0;
+    }
+    std::memcpy(entries + kCvU8PairBase, pairs, sizeof pairs);
+    cv.u8_entries = entries;
+    return kGlOk;
+}
+
 }  // namespace
+
+ConvStatus convert_by_walk(const gl_conv &cv, ConvRun &run) noexcept {
+    if (run.bounded) {
+        return run.out != nullptr ? convert_walking<true, true>(cv, run)
+                                  : convert_walking<true, false>(cv, run);
+    }
+    return run.out != nullptr ? convert_walking<false, true>(cv, run)
+                              : convert_walking<false, false>(cv, run);
+}
 
 GlError choose_converter(gl_conv &cv) noexcept {
     const bool source_stateful = cv.source_stateful != 0;
@@ -772,9 +913,16 @@ GlError choose_converter(gl_conv &cv) noexcept {
         cv.target_max_len <= kCvPairMaxTarget) {
         if (const GlError e = build_lead_table(cv, reverse); e != kGlOk) return e;
     }
+    if (cv.kind == CvKind::kMultibyte && cv.ascii_identity && cv.target_max_len == 1) {
+        if (const GlError e = build_u8_table(cv); e != kGlOk) {
+            release(cv.lead_entries);
+            cv.lead_entries = nullptr;
+            return e;
+        }
+    }
     switch (cv.kind) {
         case CvKind::kMultibyte:
-            cv.convert = multibyte_any;
+            cv.convert = cv.u8_entries != nullptr ? u8_single_any : multibyte_any;
             break;
         case CvKind::kLittleEndianTarget:
             cv.convert = le_target_any;

@@ -236,6 +236,7 @@ void free_conv(gl_conv *cv) noexcept {
     free_cktable(cv->table);
     free_cktable(cv->shifted_table);
     release(cv->lead_entries);
+    release(cv->u8_entries);
     release(cv);
 }
 

@@ -136,7 +136,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
                 const int rc = lddecimal(packed, packed_len, &back);
                 check(value_status(rc) || rc == TW_E_NOTNUMBER);
                 check_normal(back);
-                if (packed_len == 18 && rc == 0 && d->sign != -1) check(deccmp(&back, d) == 0);
+                // The stored form of NULL is two zero bytes first; a negative value
+                // at the top exponent whose first digit is 99 packs to the same two
+                // bytes, a limit of the row format that stored rows rely on.
+                if (packed_len == 18 && rc == 0 && d->sign != -1 &&
+                    !(packed[0] == 0 && packed[1] == 0)) {
+                    check(deccmp(&back, d) == 0);
+                }
             });
         }
         check(dec2prec(d) >= 0 && decprec(d) >= 0);

@@ -120,9 +120,12 @@ TARNWICK_API int decload(decimal_t *out, int sign, int exponent, const unsigned 
 /* ---- Packed storage form ----
  * Byte 0: bit 7 set for positive or zero, bits 0-6 exponent + 64 (inverted
  * for a negative value); then len - 1 digit bytes, 100's complement for a
- * negative value. NULL is len zero bytes. Equal-length packed values
- * compare as unsigned bytes in numeric order. A column of precision p and
- * scale s (255: floating) takes (p + (s & 1) + 3) / 2 bytes, at most 18. */
+ * negative value. NULL is len zero bytes, and any form starting with two
+ * zero bytes loads as NULL, so the form cannot hold values below
+ * -99 * 100^62 (exponent 63, first digit 99, more digits after it).
+ * Equal-length packed values compare as unsigned bytes in numeric order.
+ * A column of precision p and scale s (255: floating) takes
+ * (p + (s & 1) + 3) / 2 bytes, at most 18. */
 TARNWICK_API void stdecimal(const decimal_t *d, char *out, int len) TARNWICK_NOEXCEPT;
 TARNWICK_API int lddecimal(const char *in, int len, decimal_t *out) TARNWICK_NOEXCEPT;
 /* 100's complement of count digit bytes, in place. */

@@ -236,6 +236,35 @@ Spec shift_out_spec() {
     return s;
 }
 
+// UTF-8 to a single-byte target: c2 80..c3 bf to 80..ff except c3 a9
+// (inexact, to "e"), c3 80 (an invalid item), c2 81 (unmapped) and c2 a4 (to
+// nothing); a key c4 41 whose second byte is not a continuation byte; whole
+// keys d0 and ff of one byte; e2 82 ac and f0 9f 98 80 (inexact) longer.
+Spec utf8_single_spec() {
+    Spec s;
+    s.source_max = 4;
+    s.longest = 4;
+    s.table = ascii();
+    for (int cp = 0x80; cp <= 0xff; ++cp) {
+        const std::string key = byte(0xc0 | cp >> 6) + byte(0x80 | (cp & 0x3f));
+        if (cp == 0xe9) {
+            s.table.push_back({key, kValid | kCvInexact, "e"});
+        } else if (cp == 0xc0) {
+            s.table.push_back({key, 0, ""});
+        } else if (cp == 0xa4) {
+            s.table.push_back({key, kValid, ""});
+        } else if (cp != 0x81) {
+            s.table.push_back({key, kValid, byte(cp)});
+        }
+    }
+    s.table.push_back({"\xc4\x41", kValid, "X"});
+    s.table.push_back({"\xd0", kValid, "Z"});
+    s.table.push_back({"\xff", kValid, "Y"});
+    s.table.push_back({"\xe2\x82\xac", kValid, "\xa4"});
+    s.table.push_back({"\xf0\x9f\x98\x80", kValid | kCvInexact, "?"});
+    return s;
+}
+
 Spec shift_in_spec() {
     Spec s;
     s.source_stateful = 1;
@@ -576,6 +605,7 @@ TEST(CvoFile, ConverterChoice) {
         {"shift out", shift_out_spec(), CvKind::kStateful, false},
         {"shift in", shift_in_spec(), CvKind::kStateful, false},
         {"four-byte le source", four_byte_source, CvKind::kLittleEndianSource, false},
+        {"utf8 to single bytes", utf8_single_spec(), CvKind::kMultibyte, false},
     };
     for (const Row &row : rows) {
         Conv cv = load(row.spec);
@@ -920,6 +950,71 @@ TEST(Conversion, LongTextAgreesWithCharacters) {
                 EXPECT_EQ(gl_mconvlen(cv.get(), nullptr, &p, &left, &space, nullptr), -1);
                 EXPECT_EQ(static_cast<std::size_t>(p - in.data()), part.consumed);
                 EXPECT_EQ(room - space, static_cast<int>(part.out.size()));
+            }
+        }
+    }
+}
+
+// The UTF-8 to single-byte fast path against the strict walk of the same
+// table: random text of characters that take it, that leave it (longer
+// keys, misshapen or whole-key lead bytes, inexact, invalid, unmapped,
+// empty and terminator items) and of broken sequences, every length of
+// input (so that it is cut anywhere, inside characters too) and every
+// output space, writing and counting.
+TEST(Conversion, Utf8ToSingleByteAgreesWithTheWalk) {
+    Conv cv = load(utf8_single_spec());
+    ASSERT_NE(cv, nullptr);
+    ASSERT_NE(cv->u8_entries, nullptr);
+    const std::vector<std::string> common = {"a", "B", " ", "\xc3\xa4", "\xc2\xa0", "\xc3\xbf"};
+    const std::vector<std::string> others = {
+        "\x7f",   "\0"s,         "\xc2\x80",         "\xc3\xa9",         "\xc2\xa4",
+        "\xc4\x41", "\xe2\x82\xac", "\xf0\x9f\x98\x80", "\xd0",             "\xff",
+        "\xc2\x81", "\xc3\x80",     "\x80",             "\xc3",             "\xe2\x82"};
+    // The walk's result for input in and space bytes (out null: counting).
+    const auto by_walk = [&](const std::string &in, int space, bool write) {
+        std::string buf(static_cast<std::size_t>(space), '\0');
+        ConvRun run{u(in),
+                    in.size(),
+                    write ? reinterpret_cast<unsigned char *>(buf.data()) : nullptr,
+                    static_cast<std::size_t>(space),
+                    true,
+                    false,
+                    nullptr};
+        const ConvStatus status = convert_by_walk(*cv, run);
+        const std::size_t written = static_cast<std::size_t>(space) - run.out_left;
+        return Result{status == ConvStatus::kDone ? 0 : -1, status_code(status),
+                      write ? buf.substr(0, written) : std::string(written, '?'),
+                      static_cast<std::size_t>(run.in - u(in)), run.substituted ? 1 : 0};
+    };
+    std::mt19937 rng(11);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const std::size_t count = 1 + rng() % 24;
+        const unsigned other_share = 1 + round % 4;  // in eighths
+        for (std::size_t i = 0; i < count; ++i) {
+            text += rng() % 8 < other_share ? others[rng() % others.size()]
+                                            : common[rng() % common.size()];
+        }
+        for (std::size_t len = 0; len <= text.size(); ++len) {
+            const std::string in = text.substr(0, len);
+            for (int space = 0; space <= static_cast<int>(len) + 1; ++space) {
+                SCOPED_TRACE(hex(in) + "space " + std::to_string(space));
+                const Result fast = convert(cv.get(), in, static_cast<int>(len), space);
+                const Result walked = by_walk(in, space, true);
+                ASSERT_EQ(fast.ret, walked.ret);
+                ASSERT_EQ(fast.error, walked.error);
+                ASSERT_EQ(hex(fast.out), hex(walked.out));
+                ASSERT_EQ(fast.consumed, walked.consumed);
+                ASSERT_EQ(fast.substituted, walked.substituted);
+                const char *p = in.data();
+                int left = static_cast<int>(len);
+                int room = space;
+                const int ret = gl_mconvlen(cv.get(), nullptr, &p, &left, &room, nullptr);
+                const Result counted = by_walk(in, space, false);
+                ASSERT_EQ(ret, counted.ret);
+                ASSERT_EQ(static_cast<std::size_t>(p - in.data()), counted.consumed);
+                ASSERT_EQ(static_cast<std::size_t>(space - room), counted.out.size());
+                ASSERT_EQ(counted.out.size(), fast.out.size());
             }
         }
     }

@@ -123,6 +123,32 @@ Fixture stateful() {
     return f;
 }
 
+// UTF-8 to single bytes (the two-byte table's fast path), with keys and
+// items that must leave it: inexact, invalid and empty items, an unmapped
+// continuation, a second byte that is no continuation byte, whole-key lead
+// bytes, keys of three and four bytes.
+Fixture utf8_single() {
+    Fixture f{"utf8_single", CvKind::kMultibyte, 0, false, false, "", "", 1, 4, {}, nullptr};
+    add_ascii(f);
+    for (int cp = 0x80; cp < 0x100; ++cp) {
+        const std::string key = b(0xc0 | cp >> 6) + b(0x80 | (cp & 0x3f));
+        if (cp == 0xe9) {
+            add(f, key, kCvValid | kCvInexact, "e");
+        } else if (cp == 0xc0) {
+            add(f, key, 0, "");
+        } else if (cp == 0xa4) {
+            add(f, key, kCvValid, "");
+        } else if (cp != 0x81) {
+            add(f, key, kCvValid, b(cp));
+        }
+    }
+    add(f, "\xc4\x41", kCvValid, "X");
+    add(f, "\xd0", kCvValid, "Z");
+    add(f, "\xe2\x82\xac", kCvValid, "\xa4");
+    add(f, "\xf0\x9f\x98\x80", kCvValid | kCvInexact, "?");
+    return f;
+}
+
 gl_conv *load(Fixture &f) {
     CkTable *table = nullptr;
     int shortest = f.source_width != 0 ? f.source_width : 1;
@@ -279,7 +305,9 @@ std::vector<Fixture> &fixtures() {
         v.push_back(le_source());
         v.push_back(le_target());
         v.push_back(stateful());
+        v.push_back(utf8_single());
         for (Fixture &f : v) f.cv.reset(load(f));
+        if (v.back().cv->u8_entries == nullptr) fail("no two-byte table");
         return v;
     }();
     return all;

@@ -720,13 +720,18 @@ ConvStatus le_target_any(const gl_conv &cv, ConvRun &run) noexcept {
                               : convert_multibyte<false, false, true>(cv, run);
 }
 
+// Input up to this many bytes takes the two-byte table; longer text goes
+// faster through the lead table, whose branch on the key length running
+// text predicts well, so that the loads of the next character need not
+// wait for this one's.
+constexpr std::size_t kU8FieldMax = 48;
+
 ConvStatus u8_single_any(const gl_conv &cv, ConvRun &run) noexcept {
-    if (run.bounded) {
+    if (run.bounded && run.in_left <= kU8FieldMax) {
         return run.out != nullptr ? convert_u8_single<true>(cv, run)
                                   : convert_u8_single<false>(cv, run);
     }
-    return run.out != nullptr ? convert_multibyte<false, true, false>(cv, run)
-                              : convert_multibyte<false, false, false>(cv, run);
+    return multibyte_any(cv, run);
 }
 
 ConvStatus single_byte_any(const gl_conv &cv, ConvRun &run) noexcept {

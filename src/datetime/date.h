@@ -98,13 +98,31 @@ constexpr std::int32_t days_from_civil(int year, int month, int day) {
            693900;
 }
 
+// Month (1..12, January and February last) and day of every day of a year
+// counted from 1 March, as month * 256 + day: one load instead of the
+// division chain that splits a day of the year.
+struct MarchYearDays {
+    std::uint16_t month_day[366];
+    constexpr MarchYearDays() : month_day{} {
+        constexpr int kLength[12] = {31, 30, 31, 30, 31, 31, 30, 31, 30, 31, 31, 29};
+        int d = 0;
+        for (int m = 0; m < 12; ++m) {
+            const int month = m < 10 ? m + 3 : m - 9;
+            for (int day = 1; day <= kLength[m]; ++day) {
+                month_day[d++] = static_cast<std::uint16_t>(month * 256 + day);
+            }
+        }
+    }
+};
+inline constexpr MarchYearDays kMarchYearDays{};
+
 // The civil date of a DATE in kMinDate..kMaxDate (unchecked); the inverse of
 // days_from_civil. Counts from 1 March of year 0 as well, in unsigned 32-bit
 // steps: the century and the day of it from 4n + 3 over 146097, the year of
 // the century and the day of the year from one 64-bit product (2939745 is
 // 2^32 x 4 / 1461 rounded up), and month and day from the day of the year by
-// 2141 / 2^16 (153 / 5 to 16 bits). Exact over the whole DATE range, which
-// the tests walk against an independent calendar.
+// the table above. Exact over the whole DATE range, which the tests walk
+// against an independent calendar.
 constexpr CivilDate civil_from_days(std::int32_t date) {
     const auto n = static_cast<std::uint32_t>(date + 693900);  // days since 1 March 0
     const std::uint32_t n1 = 4 * n + 3;
@@ -113,12 +131,10 @@ constexpr CivilDate civil_from_days(std::int32_t date) {
     const std::uint64_t p2 = 2939745ull * n2;
     const auto year_of_century = static_cast<std::uint32_t>(p2 >> 32);
     const std::uint32_t day_of_year = static_cast<std::uint32_t>(p2) / 2939745 / 4;
-    const std::uint32_t n3 = 2141 * day_of_year + 197913;
-    const std::uint32_t month = n3 >> 16;  // March 3 .. February 14
-    const std::uint32_t day = (n3 & 0xFFFF) / 2141 + 1;
+    const std::uint32_t month_day = kMarchYearDays.month_day[day_of_year];
     const bool next_year = day_of_year >= 306;  // January and February
     return {static_cast<int>(100 * century + year_of_century + (next_year ? 1 : 0)),
-            static_cast<int>(next_year ? month - 12 : month), static_cast<int>(day)};
+            static_cast<int>(month_day >> 8), static_cast<int>(month_day & 0xFF)};
 }
 
 constexpr bool in_date_range(std::int32_t date) {

@@ -25,6 +25,9 @@
 // is left and may leave up to 8 bytes past the output overwritten; the
 // last few characters of a full buffer, keys of three or more bytes and
 // items that are not plain go through the strict walk with every check.
+// Short bounded input converted from UTF-8 to a single-byte target takes
+// the two-byte table instead (u8_entries, see run_u8_single), falling back
+// to the same strict walk character by character.
 
 #include <algorithm>
 #include <bit>

@@ -648,6 +648,38 @@ TEST_F(ElementsMultibyteTest, BadBytesAnywhereInTheRestAreErrorOne) {
     EXPECT_EQ(gl_errno(loc_), 0);
 }
 
+TEST_F(ElementsMultibyteTest, RestsOfEveryLengthAreCheckedToTheirLastByte) {
+    // Decided by the first characters ("b" against "a"); the rest of a
+    // holds one bad byte, or a good two-byte character, at every position
+    // of rests of up to 20 bytes: the words read near the end overlap bytes
+    // already checked, which must neither hide a bad byte nor be read again
+    // as one.
+    for (std::size_t n = 1; n <= 20; ++n) {
+        for (std::size_t at = 0; at < n; ++at) {
+            for (const bool bad : {true, false}) {
+                std::string rest(n, 'a');
+                if (bad) {
+                    rest[at] = '\xFF';
+                } else {
+                    rest.replace(at, 1, "\xC3\xA9");
+                }
+                const std::string a = "a" + rest;
+                const int want_error = bad ? GL_CO_E_BADCHAR : 0;
+                const int want = bad ? 0 : -1;
+                loc_->error = 0;
+                EXPECT_EQ(sign(_gl_im_mbscoll(loc_, a.c_str(), "b")), want) << n << " " << at;
+                EXPECT_EQ(gl_errno(loc_), want_error) << n << " " << at;
+                loc_->error = 0;
+                EXPECT_EQ(sign(_zdx_gl_im_mbfscoll(loc_, "b", 1, a.data(),
+                                                   static_cast<int>(a.size()))),
+                          -want)
+                    << n << " " << at;
+                EXPECT_EQ(gl_errno(loc_), want_error) << n << " " << at;
+            }
+        }
+    }
+}
+
 TEST(Collation, ArgumentErrors) {
     CollFixture fx;
     fx.letters();

@@ -304,7 +304,9 @@ struct MessagesData {
 // end dates year/month/day with an optional "-" on the year; end may instead
 // be "+*" or "-*" (no end towards the future or the past: open_end +1 or -1,
 // end date 0/0/0). The name and the second name may be empty; the format
-// may not hold ":". Years are full years, months 1..12, days 1..31.
+// may not hold ":". Years are astronomical (year 0 is 1 BC, -1 is 2 BC),
+// months 1..12, days 1..31; the locale compiler converts the BC years of
+// its sources.
 struct EraRecord {
     int direction;  // +1 or -1
     int offset;

@@ -1128,11 +1128,34 @@ CommonUnit common_unit(const ElementStarts &starts, const std::uint32_t *it, gl_
     return {n, false};
 }
 
+// How many of the first n bytes of a and b are equal, a word at a time.
+inline std::size_t common_bytes(const unsigned char *a, const unsigned char *b,
+                                std::size_t n) noexcept {
+    std::size_t i = 0;
+    for (; n - i >= 8; i += 8) {
+        std::uint64_t wa;
+        std::uint64_t wb;
+        std::memcpy(&wa, a + i, 8);
+        std::memcpy(&wb, b + i, 8);
+        if (const std::uint64_t diff = wa ^ wb; diff != 0) {
+            if constexpr (std::endian::native == std::endian::little) {
+                return i + static_cast<unsigned>(std::countr_zero(diff)) / 8;
+            } else {
+                return i + static_cast<unsigned>(std::countl_zero(diff)) / 8;
+            }
+        }
+    }
+    while (i < n && a[i] == b[i]) ++i;
+    return i;
+}
+
 // Steps a and b (multibyte text; lengths -1 for terminated) past their
-// longest common prefix of whole units. Where a character starts a
-// collating element (starts; null without elements), common_unit decides
-// the unit from the common start, and the skip stops before it when that
-// cannot be decided; so every unit skipped is the same in both strings.
+// longest common prefix of whole units. Single-byte text finds the first
+// differing byte and, with elements (starts; null without), backs up to a
+// byte that occurs inside no element. Multibyte text goes by characters:
+// where one starts a collating element, common_unit decides the unit from
+// the common start, and the skip stops before it when that cannot be
+// decided. So every unit skipped is the same in both strings.
 // Sound when every pass reads forwards: equal units give equal weights, so
 // the passes compare as the rests compare. False when a character of the
 // prefix has no row: the reading of both strings ends there, so they are
@@ -1146,27 +1169,24 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
     if (x.single_byte) {
         const long n = alen < 0 ? -1 : std::min(alen, blen);
         long i = 0;
-        if (starts == nullptr) {
-            if (n < 0) {
-                while (pa[i] != 0 && pa[i] == pb[i]) ++i;
-            } else {
-                while (i < n && pa[i] == pb[i]) ++i;
-            }
+        if (n < 0) {
+            while (pa[i] != 0 && pa[i] == pb[i]) ++i;
         } else {
-            const auto common = [&](long j) { return (n < 0 ? pa[j] != 0 : j < n) && pa[j] == pb[j]; };
-            while (common(i)) {
-                const std::uint32_t *it = starts->find(pa[i]);
-                if (it == nullptr) {
-                    ++i;
-                    continue;
-                }
-                const CommonUnit u = common_unit(*starts, it, pa[i], 1, [&](long off, gl_wchar_t &v) {
-                    if (!common(i + off)) return 0L;
-                    v = pa[i + off];
-                    return 1L;
-                });
-                if (u.bytes == 0) break;
-                i += u.bytes;
+            i = static_cast<long>(common_bytes(pa, pb, static_cast<std::size_t>(n)));
+        }
+        if (starts != nullptr) {
+            // Back from the first difference to a position whose character
+            // (in each string, or its end) occurs inside no element: no unit
+            // spans it and no element reaches past it, so both strings
+            // parse into the same units before it.
+            const std::uint64_t *inner = x.c.element_inner;
+            const auto is_inner = [&](unsigned c) { return (inner[c >> 6] >> (c & 63) & 1) != 0; };
+            const bool a_end = n < 0 ? pa[i] == 0 : i == alen;
+            const bool b_end = n < 0 ? pb[i] == 0 : i == blen;
+            bool boundary = (a_end || !is_inner(pa[i])) && (b_end || !is_inner(pb[i]));
+            while (!boundary && i > 0) {
+                --i;
+                boundary = !is_inner(pa[i]);
             }
         }
         pa += i;

@@ -566,6 +566,12 @@ T *new_array(LcArena &arena, std::size_t n) noexcept {
         d.element_first_lo = elements[order[below]].seq.chars[0];
         d.element_first_hi = elements[order[d.element_count - 1]].seq.chars[0];
     }
+    for (int i = 0; i < d.element_count; ++i) {
+        for (int k = 1; k < elements[i].seq.length; ++k) {
+            const gl_wchar_t code = elements[i].seq.chars[k];
+            if (code < 0x100) d.element_inner[code >> 6] |= std::uint64_t{1} << (code & 63);
+        }
+    }
     return kGlOk;
 }
 

@@ -198,6 +198,11 @@ struct CollateData {
     int elements_below_0x80;
     gl_wchar_t element_first_lo;
     gl_wchar_t element_first_hi;
+    // Derived at load: the characters below 0x100 that occur in an element
+    // past its first character (bit set). No element spans a position whose
+    // character is not in the set, so text parses into the same units up to
+    // there whatever follows.
+    std::uint64_t element_inner[4];
     LcArena arena;
 };
 

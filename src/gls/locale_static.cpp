@@ -223,7 +223,8 @@ constinit CtypeData g_null_ctype{-1, nullptr, 0, nullptr, nullptr, 0, nullptr, 1
 constinit CollateData g_null_collate{-1,      kCollNull, nullptr, 0,       0,       0,
                                      0,       0,         0,       nullptr, nullptr, nullptr,
                                      nullptr, nullptr,   1,       {0, 0},
-                                     0,       1,         0,       kNoArena};
+                                     0,       1,         0,       {0, 0, 0, 0},
+                                     kNoArena};
 
 constexpr LcGrouping kNoGrouping{};
 
@@ -304,7 +305,8 @@ constinit CtypeData g_default_ctype{-1, &g_default_chars,  0,   nullptr, &g_defa
                                     26, kAsciiPairs.pairs, 1.0, false, kNoArena};
 constinit CollateData g_default_collate{
     -1,      kCollTable, &g_default_rows, 1,       255, 1,       0, 0, 257, kForwardPass,
-    nullptr, nullptr,    kCodeWeights.w,  nullptr, 1,   {0, 0}, 0, 1, 0, kNoArena};
+    nullptr, nullptr,    kCodeWeights.w,  nullptr, 1,   {0, 0}, 0, 1, 0, {0, 0, 0, 0},
+    kNoArena};
 
 // ---- Objects -----------------------------------------------------------------------
 

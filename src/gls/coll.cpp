@@ -1294,6 +1294,79 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
     return n;
 }
 
+// The unit of single-byte text at p, whose byte starts an element: the
+// first listed element that matches there (its row, and its length in the
+// high bits), else the byte alone (row, length 1).
+[[gnu::noinline]] std::uint64_t element_at(const ElementStarts &starts, const unsigned char *p,
+                                           const unsigned char *end, std::uint32_t row) noexcept {
+    const gl_wchar_t code = *p;
+    for (const std::uint32_t *it = starts.find(code);
+         it != nullptr && it != starts.end() && starts[*it].seq.chars[0] == code; ++it) {
+        const CollElement &e = starts[*it];
+        int k = 1;
+        for (; k < e.seq.length; ++k) {
+            const bool more = end != nullptr ? p + k < end : p[k] != 0;
+            if (!more || p[k] != e.seq.chars[k]) break;
+        }
+        if (k == e.seq.length) return std::uint64_t{static_cast<unsigned>(k)} << 32 | e.row;
+    }
+    return std::uint64_t{1} << 32 | row;
+}
+
+constexpr int kDeclined = 2;
+
+// Single-byte comparison where every pass reads forwards: each pass reads
+// units straight from the bytes again (nothing kept between passes).
+// kDeclined where a unit expands, left to the machinery that keeps units.
+int compare_byte_passes(const Context &x, const ElementStarts *starts, const char *a, long alen,
+                        const char *b, long blen) noexcept {
+    const unsigned char *const row_items = x.rows.root.data;
+    const std::size_t row_stride = x.rows.item_stride;
+    const auto *const a0 = reinterpret_cast<const unsigned char *>(a);
+    const auto *const b0 = reinterpret_cast<const unsigned char *>(b);
+    const unsigned char *const aend = alen < 0 ? nullptr : a0 + alen;
+    const unsigned char *const bend = blen < 0 ? nullptr : b0 + blen;
+    // The next weight of a pass from p (kEnd at the end or at a weight of
+    // 0); false where a unit expands.
+    const auto next = [&](const std::uint16_t *weights, const unsigned char *&p,
+                          const unsigned char *end, Weight &w) __attribute__((always_inline)) {
+        for (;;) {
+            if (end != nullptr ? p >= end : *p == 0) {
+                w = kEnd;
+                return true;
+            }
+            const unsigned code = *p;
+            std::uint32_t row = item_u16(row_items + code * row_stride);
+            if (starts != nullptr && starts->may_start(code)) {
+                const std::uint64_t unit = element_at(*starts, p, end, row);
+                row = static_cast<std::uint32_t>(unit);
+                p += unit >> 32;
+            } else {
+                ++p;
+            }
+            const unsigned v = weights[row];
+            if ((v & kCollExpansionRef) != 0) return false;
+            const unsigned value = v & kValueMask;
+            if (value == 1) continue;
+            w = value == 0 ? kEnd : make_weight(v, code);
+            return true;
+        }
+    };
+    for (int pass = 0; pass < x.c.pass_count; ++pass) {
+        const std::uint16_t *weights = x.pass_weights(pass);
+        const unsigned char *pa = a0;
+        const unsigned char *pb = b0;
+        for (;;) {
+            Weight wa;
+            Weight wb;
+            if (!next(weights, pa, aend, wa) || !next(weights, pb, bend, wb)) return kDeclined;
+            if (wa != wb) return order(wa, wb);
+            if (wa == kEnd) break;
+        }
+    }
+    return 0;
+}
+
 template <class Source>
 int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, const char *b,
                   long blen) noexcept {
@@ -1327,6 +1400,10 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
                 return 0;
             }
             return order(wa, wb);
+        }
+        if (x.single_byte && (loaded_features(loc) & kFeatureBackward) == 0) {
+            const int r = compare_byte_passes(x, starts, a, alen, b, blen);
+            if (r != kDeclined) return r;
         }
         return compare_forward(loc, x, Source(x, a, alen), Source(x, b, blen), starts);
     }

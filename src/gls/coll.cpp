@@ -1315,53 +1315,68 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
 
 constexpr int kDeclined = 2;
 
+// Every byte unusual: the keys of locales without byte_keys.
+struct UnusualBytes {
+    std::uint32_t keys[256];
+    constexpr UnusualBytes() noexcept : keys() {
+        for (std::uint32_t &k : keys) k = kCollKeyUnusual;
+    }
+};
+constexpr UnusualBytes kUnusualBytes;
+
 // Single-byte comparison where every pass reads forwards: each pass reads
-// units straight from the bytes again (nothing kept between passes).
+// units straight from the bytes again (nothing kept between passes), the
+// keys of plain bytes from the table derived at load (coll_byte_key).
 // kDeclined where a unit expands, left to the machinery that keeps units.
 int compare_byte_passes(const Context &x, const ElementStarts *starts, const char *a, long alen,
                         const char *b, long blen) noexcept {
-    const unsigned char *const row_items = x.rows.root.data;
-    const std::size_t row_stride = x.rows.item_stride;
     const auto *const a0 = reinterpret_cast<const unsigned char *>(a);
     const auto *const b0 = reinterpret_cast<const unsigned char *>(b);
     const unsigned char *const aend = alen < 0 ? nullptr : a0 + alen;
     const unsigned char *const bend = blen < 0 ? nullptr : b0 + blen;
-    // The next weight of a pass from p (kEnd at the end or at a weight of
-    // 0); false where a unit expands.
-    const auto next = [&](const std::uint16_t *weights, const unsigned char *&p,
-                          const unsigned char *end, Weight &w) __attribute__((always_inline)) {
-        for (;;) {
-            if (end != nullptr ? p >= end : *p == 0) {
-                w = kEnd;
-                return true;
-            }
-            const unsigned code = *p;
-            std::uint32_t row = item_u16(row_items + code * row_stride);
-            if (starts != nullptr && starts->may_start(code)) {
-                const std::uint64_t unit = element_at(*starts, p, end, row);
-                row = static_cast<std::uint32_t>(unit);
-                p += unit >> 32;
-            } else {
-                ++p;
-            }
-            const unsigned v = weights[row];
-            if ((v & kCollExpansionRef) != 0) return false;
-            const unsigned value = v & kValueMask;
-            if (value == 1) continue;
-            w = value == 0 ? kEnd : make_weight(v, code);
-            return true;
-        }
-    };
     for (int pass = 0; pass < x.c.pass_count; ++pass) {
         const std::uint16_t *weights = x.pass_weights(pass);
+        const std::uint32_t *keys =
+            x.c.byte_keys != nullptr ? x.c.byte_keys + pass * 256 : kUnusualBytes.keys;
+        // The next key of the pass from p (0 at the end or at a weight of
+        // 0); false where a unit expands.
+        const auto next = [&](const unsigned char *&p, const unsigned char *end,
+                              std::uint32_t &k) __attribute__((always_inline)) {
+            for (;;) {
+                if (end != nullptr ? p >= end : *p == 0) {
+                    k = 0;
+                    return true;
+                }
+                const unsigned code = *p;
+                if (const std::uint32_t key = keys[code]; key != kCollKeyUnusual) {
+                    ++p;
+                    k = key;
+                    return true;
+                }
+                std::uint32_t row = x.row_of_byte(code);
+                if (starts != nullptr && starts->may_start(code)) {
+                    const std::uint64_t unit = element_at(*starts, p, end, row);
+                    row = static_cast<std::uint32_t>(unit);
+                    p += unit >> 32;
+                } else {
+                    ++p;
+                }
+                const unsigned v = weights[row];
+                if ((v & kCollExpansionRef) != 0) return false;
+                const unsigned value = v & kValueMask;
+                if (value == 1) continue;
+                k = value == 0 ? 0 : (v & kCollByCode) != 0 ? value << 9 | 0x100 | code : value << 9;
+                return true;
+            }
+        };
         const unsigned char *pa = a0;
         const unsigned char *pb = b0;
         for (;;) {
-            Weight wa;
-            Weight wb;
-            if (!next(weights, pa, aend, wa) || !next(weights, pb, bend, wb)) return kDeclined;
-            if (wa != wb) return order(wa, wb);
-            if (wa == kEnd) break;
+            std::uint32_t ka;
+            std::uint32_t kb;
+            if (!next(pa, aend, ka) || !next(pb, bend, kb)) return kDeclined;
+            if (ka != kb) return ka < kb ? -1 : 1;
+            if (ka == 0) break;
         }
     }
     return 0;

@@ -572,6 +572,16 @@ T *new_array(LcArena &arena, std::size_t n) noexcept {
             if (code < 0x100) d.element_inner[code >> 6] |= std::uint64_t{1} << (code & 63);
         }
     }
+    if (d.rows->longest_key == 1) {
+        auto *keys = new_array<std::uint32_t>(d.arena, passes * 256);
+        if (keys == nullptr) return kGlNoMemory;
+        for (std::size_t p = 0; p < passes; ++p) {
+            for (unsigned b = 0; b < 256; ++b) {
+                keys[p * 256 + b] = coll_byte_key(d, static_cast<int>(p), b);
+            }
+        }
+        d.byte_keys = keys;
+    }
     return kGlOk;
 }
 

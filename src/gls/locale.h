@@ -203,12 +203,33 @@ struct CollateData {
     // character is not in the set, so text parses into the same units up to
     // there whatever follows.
     std::uint64_t element_inner[4];
+    // Derived at load where every key of the row table is one byte (else
+    // null): per pass, 256 comparison keys by byte (pass-major), see
+    // coll_byte_key.
+    const std::uint32_t *byte_keys;
     LcArena arena;
 };
 
 inline std::uint16_t coll_weight(const CollateData &c, int pass, int row) noexcept {
     return c.weights[static_cast<std::size_t>(pass) * static_cast<std::size_t>(c.highest_row + 1) +
                      static_cast<std::size_t>(row)];
+}
+
+// A byte's comparison key in a pass, when the byte alone is its unit: the
+// weight's value << 9, the code rule's bit << 8 and then the byte, so keys
+// order as the weights do. kCollKeyUnusual (set) where the byte needs the
+// full reading: it starts an element, expands, ends the reading or is
+// ignored. Needs the element-start facts derived first.
+inline constexpr std::uint32_t kCollKeyUnusual = 0x80000000u;
+inline std::uint32_t coll_byte_key(const CollateData &c, int pass, unsigned byte) noexcept {
+    const bool starts = byte < 0x80
+                            ? (c.element_starts_ascii[byte >> 6] >> (byte & 63) & 1) != 0
+                            : byte >= c.element_first_lo && byte <= c.element_first_hi;
+    const std::uint32_t row = item_u16(root_item(*c.rows, static_cast<unsigned char>(byte)));
+    const unsigned w = coll_weight(c, pass, static_cast<int>(row));
+    const unsigned value = w & 0x3FFF;
+    if (starts || (w & kCollExpansionRef) != 0 || value <= 1) return kCollKeyUnusual;
+    return (w & kCollByCode) != 0 ? value << 9 | 0x100 | byte : value << 9;
 }
 
 struct NumericData {

@@ -1149,6 +1149,40 @@ inline std::size_t common_bytes(const unsigned char *a, const unsigned char *b,
     return i;
 }
 
+// How many leading bytes of terminated a and b are equal and not zero (and,
+// with kBelow0x80, below 0x80), read eight at a time while neither word
+// crosses a page: at or before the first byte that is not, where the
+// caller goes on byte by byte. Bytes past a terminator may be read (never
+// used, and no read leaves the pages holding the strings' own bytes).
+template <bool kBelow0x80>
+__attribute__((no_sanitize_address)) std::size_t plain_words(const unsigned char *a,
+                                                              const unsigned char *b) noexcept {
+    if constexpr (std::endian::native != std::endian::little) {
+        return 0;
+    } else {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+        constexpr std::uintptr_t kPageEnd = 4096 - 8;
+        std::size_t i = 0;
+        while ((reinterpret_cast<std::uintptr_t>(a + i) & 4095) <= kPageEnd &&
+               (reinterpret_cast<std::uintptr_t>(b + i) & 4095) <= kPageEnd) {
+            std::uint64_t wa;
+            std::uint64_t wb;
+            std::memcpy(&wa, a + i, 8);
+            std::memcpy(&wb, b + i, 8);
+            const std::uint64_t x = wa ^ wb;
+            // Bit 7 of every byte that differs, and of a's first zero byte
+            // (the borrow may mark later ones too, which are not used).
+            std::uint64_t stop = (((x & ~kHigh) + ~kHigh) | x) & kHigh;
+            stop |= (wa - kOnes) & ~wa & kHigh;
+            if constexpr (kBelow0x80) stop |= wa & kHigh;
+            if (stop != 0) return i + first_marked_byte(stop);
+            i += 8;
+        }
+        return i;
+    }
+}
+
 // Steps a and b (multibyte text; lengths -1 for terminated) past their
 // longest common prefix of whole units. Single-byte text finds the first
 // differing byte and, with elements (starts; null without), backs up to a
@@ -1170,6 +1204,7 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
         const long n = alen < 0 ? -1 : std::min(alen, blen);
         long i = 0;
         if (n < 0) {
+            i = static_cast<long>(plain_words<false>(pa, pb));
             while (pa[i] != 0 && pa[i] == pb[i]) ++i;
         } else {
             i = static_cast<long>(common_bytes(pa, pb, static_cast<std::size_t>(n)));
@@ -1213,6 +1248,79 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
             }
             return n;
         };
+        if (x.ascii_is_one_byte()) {
+            // Characters below 0x80 are passed over byte by byte, others one
+            // at a time, while both strings agree and every character has a
+            // row. Then back to a unit boundary of both: a character below
+            // 0x80 inside no element (at the first difference, in both
+            // strings), else the end of the last character passed over that
+            // neither starts nor lies inside an element (safe). The loop
+            // below goes on from there.
+            const std::uint64_t *inner = x.c.element_inner;
+            const auto is_inner = [&](unsigned c) { return (inner[c >> 6] >> (c & 63) & 1) != 0; };
+            const std::uint8_t *row_flags = x.rows.root.flags;
+            const auto end_at = [&](const unsigned char *p, const unsigned char *e) {
+                return e != nullptr ? p >= e : *p == 0;
+            };
+            const unsigned char *p = pa;
+            const unsigned char *q = pb;
+            const unsigned char *run = pa;  // start of the current run below 0x80
+            const unsigned char *safe = pa;
+            for (;;) {
+                if (ea == nullptr) {
+                    // Equal bytes from 1 to 0x7F end neither string.
+                    if (x.c.ascii_rows) {
+                        const std::size_t k = plain_words<true>(p, q);
+                        p += k;
+                        q += k;
+                    }
+                    while (*p == *q && static_cast<unsigned>(*p - 1) < 0x7F &&
+                           (row_flags[*p] & kCkEnds) != 0) {
+                        ++p;
+                        ++q;
+                    }
+                } else {
+                    const unsigned char *stop = p + std::min(ea - p, eb - q);
+                    while (p < stop && *p == *q && *p < 0x80 && (row_flags[*p] & kCkEnds) != 0) {
+                        ++p;
+                        ++q;
+                    }
+                }
+                if (end_at(p, ea) || end_at(q, eb) || *p != *q || *p < 0x80) break;
+                gl_wchar_t v = 0;
+                const long n = common_char(p - pa, v);
+                if (n == 0 || find_key(x.rows, p, static_cast<std::size_t>(n)) == nullptr) break;
+                p += n;
+                q += n;
+                run = p;
+                const bool unit_alone =
+                    starts == nullptr ||
+                    (!starts->may_start(v) &&
+                     (v < 0x100 ? !is_inner(v)
+                                : (x.c.element_inner_high[v >> 6 & 15] >> (v & 63) & 1) == 0));
+                if (unit_alone) safe = p;
+            }
+            if (starts == nullptr) {
+                safe = p;
+            } else {
+                const auto plain_at = [&](const unsigned char *r, const unsigned char *e) {
+                    return end_at(r, e) || (*r < 0x80 && !is_inner(*r));
+                };
+                if (plain_at(p, ea) && plain_at(q, eb)) {
+                    safe = p;
+                } else {
+                    for (const unsigned char *r = p; r > run;) {
+                        --r;
+                        if (!is_inner(*r)) {
+                            safe = r;
+                            break;
+                        }
+                    }
+                }
+            }
+            pb += safe - pa;
+            pa = safe;
+        }
         for (;;) {
             if (ea != nullptr ? (pa >= ea || pb >= eb) : (*pa == 0 || *pb == 0)) break;
             const unsigned c = *pa;

@@ -569,8 +569,16 @@ T *new_array(LcArena &arena, std::size_t n) noexcept {
     for (int i = 0; i < d.element_count; ++i) {
         for (int k = 1; k < elements[i].seq.length; ++k) {
             const gl_wchar_t code = elements[i].seq.chars[k];
-            if (code < 0x100) d.element_inner[code >> 6] |= std::uint64_t{1} << (code & 63);
+            if (code < 0x100) {
+                d.element_inner[code >> 6] |= std::uint64_t{1} << (code & 63);
+            } else {
+                d.element_inner_high[code >> 6 & 15] |= std::uint64_t{1} << (code & 63);
+            }
         }
+    }
+    d.ascii_rows = true;
+    for (unsigned b = 1; b < 0x80; ++b) {
+        if ((d.rows->root.flags[b] & kCkEnds) == 0) d.ascii_rows = false;
     }
     if (d.rows->longest_key == 1) {
         auto *keys = new_array<std::uint32_t>(d.arena, passes * 256);

@@ -203,10 +203,15 @@ struct CollateData {
     // character is not in the set, so text parses into the same units up to
     // there whatever follows.
     std::uint64_t element_inner[4];
+    // The same for characters from 0x100 on, by their value's low 10 bits
+    // (so a set bit only says the character may be inside an element).
+    std::uint64_t element_inner_high[16];
     // Derived at load where every key of the row table is one byte (else
     // null): per pass, 256 comparison keys by byte (pass-major), see
     // coll_byte_key.
     const std::uint32_t *byte_keys;
+    // Derived at load: every byte from 1 to 0x7F is a key of the row table.
+    bool ascii_rows;
     LcArena arena;
 };
 

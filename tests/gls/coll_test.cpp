@@ -12,11 +12,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include "gls/coll.h"
 #include "gls/lco_write.h"
@@ -546,25 +550,41 @@ TEST_F(MultibyteTest, BytesThatAreNoCharacterAreErrorOne) {
 // UTF-8-like locale where every byte below 0x80 is a character (so rests are
 // checked eight bytes at a time), with an element that starts with an ASCII
 // letter ("l" and a middle dot C2 B7) and one that starts with a character
-// of two bytes (D0 98 and CC 86); both sort after every letter.
+// of two bytes (D0 98 and CC 86); both sort after every letter. With
+// ascii_rows every byte from 1 to 0x7F has a row (so common starts are read
+// eight bytes at a time), ordered by value after the letters; C4 80 is a
+// character without a row.
+void elements_multibyte(CollFixture &fx, bool ascii_rows = false) {
+    fx.letters();
+    for (int b = 0; b < 0x80; ++b) fx.character(std::string(1, static_cast<char>(b)));
+    fx.row("\xC2\xB7", 60);  // middle dot: below every letter
+    fx.weights(60, {5, 2});
+    fx.row("\xC3\xA9", 61);  // e acute: e, then later in pass 2
+    fx.weights(61, {10 + 4, 4});
+    fx.row("\xD0\x98", 62);
+    fx.weights(62, {42, 2});
+    fx.row("\xCC\x86", 63);
+    fx.weights(63, {6, 2});
+    fx.element(64, std::vector<gl_wchar_t>{'l', 0xC2B7});
+    fx.weights(64, {40, 2});
+    fx.element(65, std::vector<gl_wchar_t>{0xD098, 0xCC86});
+    fx.weights(65, {43, 2});
+    fx.character("\xC4\x80");
+    if (ascii_rows) {
+        for (int b = 1; b < 0x80; ++b) {
+            const std::string c(1, static_cast<char>(b));
+            if (std::isalpha(b) || b == '-') continue;
+            fx.row(c, static_cast<std::uint16_t>(100 + b));
+            fx.weights(static_cast<std::uint16_t>(100 + b), {static_cast<std::uint16_t>(100 + b), 2});
+        }
+    }
+    fx.max_weight(300);
+}
+
 class ElementsMultibyteTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        fx_.letters();
-        for (int b = 0; b < 0x80; ++b) fx_.character(std::string(1, static_cast<char>(b)));
-        fx_.row("\xC2\xB7", 60);  // middle dot: below every letter
-        fx_.weights(60, {5, 2});
-        fx_.row("\xC3\xA9", 61);  // e acute: e, then later in pass 2
-        fx_.weights(61, {10 + 4, 4});
-        fx_.row("\xD0\x98", 62);
-        fx_.weights(62, {42, 2});
-        fx_.row("\xCC\x86", 63);
-        fx_.weights(63, {6, 2});
-        fx_.element(64, std::vector<gl_wchar_t>{'l', 0xC2B7});
-        fx_.weights(64, {40, 2});
-        fx_.element(65, std::vector<gl_wchar_t>{0xD098, 0xCC86});
-        fx_.weights(65, {43, 2});
-        fx_.max_weight(100);
+        elements_multibyte(fx_);
         loc_ = fx_.load();
     }
     // Wide values of a multibyte string, terminated.
@@ -836,6 +856,200 @@ TEST(Collation, ShippedLocalesKeysAgreeWithComparison) {
         }
         EXPECT_EQ(gl_errno(loc), 0);
     }
+}
+
+// ---- Common starts -----------------------------------------------------------------------
+// The comparison skips the strings' common start on bytes and backs up to a
+// position that is a unit boundary of both; the comparison of wide values
+// reads every unit from the start and the keys read each string alone, so
+// both serve as the reference for pairs built around that boundary.
+
+// Wide values of a counted string (a zero byte is a character).
+std::vector<gl_wchar_t> wide_counted(gl_locale_t *loc, const std::string &s) {
+    std::vector<gl_wchar_t> w(s.size() + 1, 0);
+    const int n = _zdx_gl_im_mbfstowcfs(loc, w.data(), s.data(), static_cast<int>(s.size()),
+                                        static_cast<int>(w.size()));
+    EXPECT_GE(n, 0) << s;
+    w.resize(static_cast<std::size_t>(n < 0 ? 0 : n));
+    return w;
+}
+
+// The order of a and b by every byte entry, terminated (when they hold no
+// zero byte) and counted, checked against the wide comparison and the keys.
+void expect_as_reference(gl_locale_t *loc, const std::string &a, const std::string &b) {
+    const std::vector<gl_wchar_t> wa = wide_counted(loc, a);
+    const std::vector<gl_wchar_t> wb = wide_counted(loc, b);
+    const int want = sign(_zdx_gl_full_wcscoll(loc, wa.data(), static_cast<int>(wa.size()),
+                                               wb.data(), static_cast<int>(wb.size())));
+    EXPECT_EQ(sign(_zdx_gl_im_mbfscoll(loc, a.data(), static_cast<int>(a.size()), b.data(),
+                                       static_cast<int>(b.size()))),
+              want)
+        << a << " / " << b;
+    if (a.find('\0') == std::string::npos && b.find('\0') == std::string::npos) {
+        EXPECT_EQ(sign(_gl_im_mbscoll(loc, a.c_str(), b.c_str())), want) << a << " / " << b;
+        EXPECT_EQ(sign(key_of(loc, a).compare(key_of(loc, b))), want) << a << " / " << b;
+        EXPECT_EQ(sign(coll::chosen_compare(*loc)(loc, a.c_str(), -1, b.c_str(), -1)), want);
+    }
+    EXPECT_EQ(gl_errno(loc), 0) << a << " / " << b;
+}
+
+// Pairs of base with one character changed at every position, and base
+// against each of its starts.
+std::vector<std::pair<std::string, std::string>> changed_everywhere(const std::string &base,
+                                                                    char to) {
+    std::vector<std::pair<std::string, std::string>> pairs;
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        std::string c = base;
+        c[i] = to;
+        pairs.emplace_back(base, c);
+        pairs.emplace_back(base.substr(0, i), base);
+    }
+    return pairs;
+}
+
+TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInSingleByteText) {
+    CollFixture fx;
+    fx.letters();
+    // '.' occurs inside the element "l." and 'h' inside "ch": a common start
+    // that stops before either must back up to the unit that holds it.
+    fx.row(".", 60);
+    fx.weights(60, {5, 2});
+    fx.element(61, "l.");
+    fx.weights(61, {40, 2});
+    fx.element(62, "ch");
+    fx.weights(62, {50, 2});
+    const std::uint16_t ae = fx.expansion("ae");
+    fx.row("&", 63);
+    fx.weights(63, {ae, 4});
+    fx.max_weight(100);
+    gl_locale_t *loc = fx.load();
+    std::vector<std::pair<std::string, std::string>> pairs = {
+        {"aaaaaaaaach", "aaaaaaaaaci"},     // an element against its first letter
+        {"aaaaaaaaach", "aaaaaaaaac"},      // ... and against the end
+        {"ch", "ci"},
+        {"hhhhhhhhhhhha", "hhhhhhhhhhhhb"}, // back over inner letters to the start
+        {"hhhhhhhhhhhh", "hhhhhhhhhhhhc"},
+        {"xchhhhhhhhhhha", "xchhhhhhhhhhhb"},
+        {"abcdefghijkl.", "abcdefghijkl"},
+        {"abcdefghijkl.a", "abcdefghijklb"},
+        {"l.l.l.l.l.x", "l.l.l.l.l.y"},
+        {"l.l.l.l.l.", "l.l.l.l.l"},
+        {"c-h", "ch"},                      // ignored characters break elements
+        {"c-ha", "cha"},
+        {"ch-a", "cha"},
+        {"cH", "ch"},
+        {"aaaaaaaaa&b", "aaaaaaaaaaeb"},    // an expansion past the common start
+        {"aaaaaaaaa&", "aaaaaaaaa&"},
+        {"aaaaaaaaa&", "aaaaaaaaa&-"},
+        {"abcdefghijklmnopqrstuvwxyz", "abcdefghijklmnopqrstuvwxyZ"},
+        {std::string("ab\0ch", 5), std::string("ab\0ci", 5)},  // zero bytes in counted text
+        {std::string("ab\0", 3), std::string("ab", 2)},
+    };
+    for (const auto &p : changed_everywhere("abcdefghijklmnopqrstuvwxyzabcd", 'h')) pairs.push_back(p);
+    for (const auto &p : changed_everywhere("fffffffcfffffffffffff", '.')) pairs.push_back(p);
+    for (const auto &[a, b] : pairs) {
+        expect_as_reference(loc, a, b);
+        expect_as_reference(loc, b, a);
+    }
+}
+
+TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInMultibyteText) {
+    for (const bool ascii_rows : {false, true}) {
+        SCOPED_TRACE(ascii_rows);
+        CollFixture fx(2, 1);
+        elements_multibyte(fx, ascii_rows);
+        gl_locale_t *loc = fx.load();
+        std::vector<std::pair<std::string, std::string>> pairs = {
+            {"abcdefghijkl\xC3\xA9mnop", "abcdefghijkl\xC3\xA9mnoq"},
+            {"aaaaaaaaal\xC2\xB7" "a", "aaaaaaaaalb"},  // the dot of an element differs
+            {"aaaaaaaaal\xC2\xB7", "aaaaaaaaal"},
+            {"aaaaaaaaal\xC2\xB7", "aaaaaaaaal\xC3\xA9"},
+            {"aaaaaaaa\xD0\x98\xCC\x86" "b", "aaaaaaaa\xD0\x98" "b"},
+            {"aaaaaaaa\xD0\x98\xCC\x86", "aaaaaaaa\xD0\x98\xCC\x86" "a"},
+            {"ab\xC3\xA9\xC2\xB7", "ab\xC3\xA9\xD0\x98"},
+            {"\xC3\xA9l\xC2\xB7x", "\xC3\xA9l\xC2\xB7y"},
+            {"\xC2\xB7\xC2\xB7\xC2\xB7" "a", "\xC2\xB7\xC2\xB7\xC2\xB7" "b"},
+            {"l\xC2\xB7l\xC2\xB7l\xC2\xB7", "l\xC2\xB7l\xC2\xB7l"},
+            {"aaaaaaaa-l\xC2\xB7", "aaaaaaaa-lb"},     // ignored characters next to it
+            {"aaaaaaaal-\xC2\xB7", "aaaaaaaal\xC2\xB7"},
+            {"aaaaaaaa\xC4\x80x", "aaaaaaaa\xC4\x80y"},  // no row: the reading ends
+            {"abcdefghij#x", "abcdefghij#y"},           // no row without ascii_rows
+            {"abcdefghij#x", "abcdefghij$x"},
+            {std::string("abcdefghij\0x", 12), std::string("abcdefghij\0y", 12)},
+        };
+        for (const auto &p : changed_everywhere("abcdefghijklmnopqrstuvwx", 'z')) pairs.push_back(p);
+        const auto whole = [&](const std::string &t) {
+            return _zdx_gl_im_mbfstowcfs(loc, nullptr, t.data(), static_cast<int>(t.size()), 100) >= 0;
+        };
+        for (const auto &p : changed_everywhere("abc\xC3\xA9" "defghijklmnopqrs", 'l')) {
+            if (whole(p.first) && whole(p.second)) pairs.push_back(p);
+        }
+        loc->error = 0;
+        for (const auto &[a, b] : pairs) {
+            expect_as_reference(loc, a, b);
+            expect_as_reference(loc, b, a);
+        }
+        // Bytes that are no character after the first difference, in the
+        // common start, and a character cut at the end.
+        const std::pair<std::string, std::string> bad[] = {
+            {"aaaaaaaaab\xFF", "aaaaaaaaac"},
+            {"aaaaaaaaa\xFF" "b", "aaaaaaaaa\xFF" "c"},
+            {"aaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaac\xC3"},
+            {"aaaaaaaal\xC2", "aaaaaaaal\xC2"},
+        };
+        for (const auto &[a, b] : bad) {
+            for (const bool counted : {false, true}) {
+                loc->error = 0;
+                const int r = counted ? _zdx_gl_im_mbfscoll(loc, a.data(), static_cast<int>(a.size()),
+                                                            b.data(), static_cast<int>(b.size()))
+                                      : _gl_im_mbscoll(loc, a.c_str(), b.c_str());
+                EXPECT_EQ(r, 0) << a << " / " << b;
+                EXPECT_EQ(gl_errno(loc), GL_CO_E_BADCHAR) << a << " / " << b;
+            }
+        }
+        loc->error = 0;
+    }
+}
+
+// Terminated strings whose terminator is the last byte before a page that
+// cannot be read: a common start read a word at a time must not touch it.
+TEST(Collation, CommonStartsStopAtTheLastReadablePage) {
+    const long page = sysconf(_SC_PAGESIZE);
+    ASSERT_GT(page, 0);
+    const auto size = static_cast<std::size_t>(page);
+    auto map_guarded = [&]() {
+        void *m = mmap(nullptr, 2 * size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        EXPECT_NE(m, MAP_FAILED);
+        EXPECT_EQ(mprotect(static_cast<char *>(m) + size, size, PROT_NONE), 0);
+        return static_cast<char *>(m);
+    };
+    char *ma = map_guarded();
+    char *mb = map_guarded();
+    CollFixture single;
+    single.letters();
+    CollFixture multi(2, 1);
+    elements_multibyte(multi, true);
+    for (gl_locale_t *loc : {single.load(), multi.load()}) {
+        const std::string base = "abcdefghijklmnopqrstuvwxy";
+        for (std::size_t n = 0; n <= base.size(); ++n) {
+            for (const char last : {'\0', 'z'}) {
+                std::string a = base.substr(0, n);
+                std::string b = a;
+                if (n > 0 && last != '\0') b.back() = last;
+                char *pa = ma + size - (a.size() + 1);
+                char *pb = mb + size - (b.size() + 1);
+                std::memcpy(pa, a.c_str(), a.size() + 1);
+                std::memcpy(pb, b.c_str(), b.size() + 1);
+                const int want = sign(_zdx_gl_im_mbfscoll(loc, a.data(), static_cast<int>(a.size()),
+                                                          b.data(), static_cast<int>(b.size())));
+                EXPECT_EQ(sign(_gl_im_mbscoll(loc, pa, pb)), want) << a << " / " << b;
+                EXPECT_EQ(sign(_gl_im_mbscoll(loc, pb, pa)), -want) << a << " / " << b;
+            }
+        }
+        EXPECT_EQ(gl_errno(loc), 0);
+    }
+    munmap(ma, 2 * size);
+    munmap(mb, 2 * size);
 }
 
 }  // namespace

@@ -111,21 +111,6 @@ constexpr int kSumWindow = 17;
     return add_magnitudes(big, small, x.negative != y.negative, big.negative, r);
 }
 
-// 1 when the 192-bit number (xe:xh:xl) is below (ye:yh:yl).
-[[gnu::always_inline]] inline unsigned key_less(uint64_t xe, uint64_t xh, uint64_t xl, uint64_t ye, uint64_t yh,
-                                                uint64_t yl) noexcept {
-#if defined(__x86_64__)
-    unsigned long long t;
-    unsigned char borrow = _subborrow_u64(0, xl, yl, &t);
-    borrow = _subborrow_u64(borrow, xh, yh, &t);
-    return _subborrow_u64(borrow, xe, ye, &t);
-#else
-    const u128 kx = static_cast<u128>(xh) << 64 | xl;
-    const u128 ky = static_cast<u128>(yh) << 64 | yl;
-    return (xe < ye) | ((xe == ye) & (kx < ky));
-#endif
-}
-
 // (hi:lo) += (bh:bl) modulo 2^128.
 [[gnu::always_inline]] inline void add_words(uint64_t &hi, uint64_t &lo, uint64_t bh, uint64_t bl) noexcept {
 #if defined(__x86_64__)
@@ -141,30 +126,165 @@ constexpr int kSumWindow = 17;
 #endif
 }
 
+// Two records' digits as digit words, zero beyond their counts (1..16).
+// Returns false when a digit in use is above 99 or a first digit is 0.
+[[gnu::always_inline]] inline bool read_pair(const decimal_t &x, int nx, const decimal_t &y, int ny, uint64_t &xh,
+                                             uint64_t &xl, uint64_t &yh, uint64_t &yl) noexcept {
+    xh = detail::load_word(x.digits) & detail::kDigitMasks.hi[nx];
+    xl = detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx];
+    yh = detail::load_word(y.digits) & detail::kDigitMasks.hi[ny];
+    yl = detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny];
 #if defined(__SSE2__)
-// 16 bytes of 0xFF and 16 of 0: the 16 bytes from 16 - n keep the first n
-// digits of a record.
-alignas(16) constexpr unsigned char kKeepFirst[32] = {
-    0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-#endif
-
-// No digit byte in use above 99 in either record (counts 1..16).
-[[gnu::always_inline]] inline bool digits_usable(const decimal_t &x, int nx, const decimal_t &y, int ny) noexcept {
-#if defined(__SSE2__)
-    // Both records' digits at once: a fraction of the word-wise test.
+    // The same digits checked in vector registers, beside the arithmetic
+    // on the words rather than before it. 16 bytes of 0xFF and 16 of 0:
+    // the 16 bytes from 16 - n keep the first n digits of a record.
+    alignas(16) static constexpr unsigned char kKeepFirst[32] = {
+        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     const __m128i vx = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(x.digits)),
                                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeepFirst + 16 - nx)));
     const __m128i vy = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y.digits)),
                                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeepFirst + 16 - ny)));
+    // Nonzero bytes mark a digit above 99 in either record, or a first
+    // digit 0 in either (1 - min, saturated, in the first byte only).
     const __m128i over = _mm_subs_epu8(_mm_max_epu8(vx, vy), _mm_set1_epi8(99));
-    return _mm_movemask_epi8(_mm_cmpeq_epi8(over, _mm_setzero_si128())) == 0xFFFF;
+    const __m128i lead = _mm_subs_epu8(_mm_cvtsi32_si128(1), _mm_min_epu8(vx, vy));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(over, lead), _mm_setzero_si128())) == 0xFFFF;
 #else
-    const uint64_t bad = detail::invalid_lanes(detail::load_word(x.digits) & detail::kDigitMasks.hi[nx]) |
-                         detail::invalid_lanes(detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx]) |
-                         detail::invalid_lanes(detail::load_word(y.digits) & detail::kDigitMasks.hi[ny]) |
-                         detail::invalid_lanes(detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny]);
-    return bad == 0;
+    const uint64_t bad = detail::invalid_lanes(xh) | detail::invalid_lanes(xl) | detail::invalid_lanes(yh) |
+                         detail::invalid_lanes(yl);
+    return bad == 0 && std::min(xh, yh) >= (1ULL << 56);
 #endif
+}
+
+// Per kind of sum (0 a sum of magnitudes, 1 a difference): the complement
+// mask for b, the lane bias, and what goes into position 17's lane beside
+// its digit (50 + 156 for a sum, 50 + 1 for a difference).
+struct SumKind {
+    uint64_t flip;
+    uint64_t bias;
+    uint64_t lane17;
+};
+inline constexpr SumKind kSumKinds[2] = {{0, detail::kLaneBias, 206ULL << 56}, {~0ULL, 0, 51ULL << 56}};
+
+// The lanes of a + b or a - b over the window, a the operand with the
+// larger key (exponent, digits) and b moved down to it.
+struct LaneSum {
+    uint64_t hi;     // positions 1..8, biased: a lane below 156 carried
+    uint64_t lo;     // positions 9..16
+    uint64_t w17;    // the word whose first lane is position 17, plus lane17
+    int64_t ea;      // a's exponent
+    bool swap;       // y's key is the larger
+    bool carry;      // out of position 1
+};
+
+// Orders x and y by key (exponent signed, then digits; x when equal),
+// moves the other one down by the difference of the exponents (by whole
+// bytes: within a word first, then by words; 17 and more leave nothing),
+// and adds. Selections, not branches: which operand is larger and how far
+// apart they are is as likely as not, and the compiler turns a run of
+// selections on one condition into a branch.
+[[gnu::always_inline]] inline LaneSum add_window(uint64_t xh, uint64_t xl, int64_t ex, uint64_t yh, uint64_t yl,
+                                                 int64_t ey, const SumKind &kind) noexcept {
+    LaneSum r;
+#if defined(__x86_64__)
+    uint64_t t;
+    uint64_t w;
+    uint64_t s;
+    __asm__(
+        "cmp %[yl], %[xl]\n\t"
+        "mov %[xh], %[t]\n\t"
+        "sbb %[yh], %[t]\n\t"
+        "mov %[ex], %[t]\n\t"
+        "sbb %[ey], %[t]\n\t"
+        "setl %[swap]\n\t"
+        // a to (xh, xl), b to (yh, yl).
+        "mov %[xh], %[t]\n\t"
+        "cmovl %[yh], %[xh]\n\t"
+        "cmovl %[t], %[yh]\n\t"
+        "mov %[xl], %[t]\n\t"
+        "cmovl %[yl], %[xl]\n\t"
+        "cmovl %[t], %[yl]\n\t"
+        // The larger exponent to ex; s = min(|ex - ey|, 17).
+        "mov %[ex], %[s]\n\t"
+        "sub %[ey], %[s]\n\t"
+        "cmovl %[ey], %[ex]\n\t"
+        "mov %[s], %[t]\n\t"
+        "neg %[t]\n\t"
+        "cmovg %[t], %[s]\n\t"
+        "mov $17, %k[t]\n\t"
+        "cmp %[t], %[s]\n\t"
+        "cmova %[t], %[s]\n\t"
+        // (yh, yl, w) = (yh, yl, 0) moved down by s bytes.
+        "mov %k[s], %k[t]\n\t"
+        "and $7, %k[s]\n\t"
+        "shl $3, %k[s]\n\t"
+        "xor %k[w], %k[w]\n\t"
+        "shrd %%cl, %[yl], %[w]\n\t"
+        "shrd %%cl, %[yh], %[yl]\n\t"
+        "shr %%cl, %[yh]\n\t"
+        "xor %k[s], %k[s]\n\t"
+        "test $8, %k[t]\n\t"
+        "cmovne %[yl], %[w]\n\t"
+        "cmovne %[yh], %[yl]\n\t"
+        "cmovne %[s], %[yh]\n\t"
+        "test $16, %k[t]\n\t"
+        "cmovne %[yh], %[w]\n\t"
+        "cmovne %[s], %[yl]\n\t"
+        "cmovne %[s], %[yh]\n\t"
+        // Complement, bias, add; position 17 only for its carry.
+        "xor %[flip], %[yh]\n\t"
+        "xor %[flip], %[yl]\n\t"
+        "xor %[flip], %[w]\n\t"
+        "add %[bias], %[xh]\n\t"
+        "add %[bias], %[xl]\n\t"
+        "add %[lane17], %[w]\n\t"
+        "adc %[yl], %[xl]\n\t"
+        "adc %[yh], %[xh]\n\t"
+        "setc %[carry]"
+        : [xh] "+&r"(xh), [xl] "+&r"(xl), [yh] "+&r"(yh), [yl] "+&r"(yl), [ex] "+&r"(ex), [t] "=&r"(t),
+          [w] "=&r"(w), [s] "=&c"(s), [swap] "=&r"(r.swap), [carry] "=r"(r.carry)
+        : [ey] "r"(ey), [flip] "m"(kind.flip), [bias] "m"(kind.bias), [lane17] "m"(kind.lane17)
+        : "cc");
+    r.hi = xh;
+    r.lo = xl;
+    r.w17 = w;
+    r.ea = ex;
+#else
+    const u128 x = static_cast<u128>(xh) << 64 | xl;
+    const u128 y = static_cast<u128>(yh) << 64 | yl;
+    r.swap = (ex < ey) | ((ex == ey) & (x < y));
+    const uint64_t ah = r.swap ? yh : xh;
+    const uint64_t al = r.swap ? yl : xl;
+    uint64_t bh = r.swap ? xh : yh;
+    uint64_t bl = r.swap ? xl : yl;
+    r.ea = ex > ey ? ex : ey;
+    const int64_t d = ex > ey ? ex - ey : ey - ex;
+    const unsigned s = d < kSumWindow ? static_cast<unsigned>(d) : kSumWindow;
+    const int bits = 8 * static_cast<int>(s & 7);
+    uint64_t w = (bl << 1) << (63 - bits);
+    bl = bl >> bits | (bh << 1) << (63 - bits);
+    bh >>= bits;
+    if ((s & 8) != 0) {
+        w = bl;
+        bl = bh;
+        bh = 0;
+    }
+    if ((s & 16) != 0) {
+        w = bh;
+        bl = 0;
+        bh = 0;
+    }
+    w = (w ^ kind.flip) + kind.lane17;
+    const unsigned c17 = w < kind.lane17;
+    uint64_t hi;
+    uint64_t lo;
+    const unsigned c9 = detail::add_with_carry(al + kind.bias, bl ^ kind.flip, c17, lo);
+    r.carry = detail::add_with_carry(ah + kind.bias, bh ^ kind.flip, c9, hi) != 0;
+    r.hi = hi;
+    r.lo = lo;
+    r.w17 = w;
+#endif
+    return r;
 }
 
 // Digits of the 128-bit lane string (hi, lo), not zero, without trailing
@@ -189,24 +309,24 @@ alignas(16) constexpr unsigned char kKeepFirst[32] = {
     return detail::store_rounded(1ULL << 56 | qh >> 8, qh << 56 | ql >> 8, (ql & 0xFF) >= 50, ea + 1, negative, r);
 }
 
-// The sum of two operands in normal form with 1..16 digits each, neither
-// NULL, as add_magnitudes computes it, without a branch on the data: which
-// operand is larger, how far apart they are and whether the signs differ
-// are as likely as not. Returns false, having written nothing, for operands
-// outside its reach and for results it leaves to add_magnitudes (a first
-// digit that cancels, an exponent out of range).
+// The sum of two operands in normal form with 1..16 digits each and signs
+// 0 or 1, as add_magnitudes computes it, without a branch on the data:
+// which operand is larger, how far apart they are and whether the signs
+// differ are as likely as not. Returns false, having written nothing, for
+// operands outside its reach and for results it leaves to add_magnitudes (a
+// first digit that cancels, an exponent out of range).
 //
 // The window is the larger operand a's 16 digits (positions 1..16) and one
-// more (17). The smaller operand b's digits at positions 1..16 are a lane
-// string u (b moved down by whole bytes), the one at 17 a single digit x17.
-// Lanes are biased by 156 so that a base-100 carry is a binary one: after
-// the binary addition a lane below 156 carried, one above did not and gives
-// the 156 back. a - b is a + (99...9 - b) + 1 over the 17 positions, the
-// carry out of position 1 dropped (|a| >= |b| over the window too); over
-// positions 1..16 that is a + (bias | F) + (u ^ F) + 1 + c17 with F all
-// ones, c17 the carry of 99 - x17 + 1. The half-up rounding on position 17
-// goes in with the sum as one more unit; it is right unless the first digit
-// carries (then position 16 rounds instead).
+// more (17). The smaller operand b moves down by whole bytes: its digits at
+// positions 1..16 are a lane string u, the one at 17 a single digit x17.
+// Lanes are biased so that a base-100 carry is a binary one: a sum adds a +
+// 156 + u per lane, a difference a + (255 - u), which is a + 156 + (99 -
+// u), the complement of b whose + 1 goes in at position 17. After the
+// binary addition a lane below 156 carried; one above did not and gives
+// the 156 back. Position 17 only decides the carry into 16, and brings the
+// half-up rounding on it along: x17 + 50 (sum) or 99 - x17 + 1 + 50
+// (difference) reaching 100. That rounding is right unless the first digit
+// carries (then position 16 rounds instead) or cancels.
 //
 // rule: the result's sign is the larger operand's (flag: negate y), or
 // (core; flag: subtract) a's, turned when b is larger and flag is given.
@@ -218,96 +338,47 @@ template <SignRule rule>
     const int ny = y.ndigits;
     const int sx = x.sign;
     const int sy = y.sign;
-    if (((static_cast<unsigned>(nx - 1) | static_cast<unsigned>(ny - 1)) > 15u) | (sx == kDecSignNull) |
-        (sy == kDecSignNull)) {
+    // Counts 1..16 and signs 0 or 1 (other positive signs take the general
+    // way).
+    if (((static_cast<unsigned>(nx - 1) | static_cast<unsigned>(ny - 1)) >> 4 |
+         static_cast<unsigned>(sx | sy) >> 1) != 0) {
         return false;
     }
-    const uint64_t xh = detail::load_word(x.digits) & detail::kDigitMasks.hi[nx];
-    const uint64_t xl = detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx];
-    const uint64_t yh = detail::load_word(y.digits) & detail::kDigitMasks.hi[ny];
-    const uint64_t yl = detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny];
-    if (!digits_usable(x, nx, y, ny) || std::min(xh, yh) < (1ULL << 56)) return false;
-    const int ex = x.exponent;
-    const int ey = y.exponent;
-    // a: the larger magnitude (x when equal). The operand to move and how
-    // far follow from the exponents alone, so that moving it need not wait
-    // for the comparison of the digits; that only matters for equal
-    // exponents, where nothing moves and the smaller digits are taken as
-    // they are.
-    const uint64_t swap = 0 - static_cast<uint64_t>(key_less(static_cast<uint64_t>(ex + 0x10000), xh, xl,
-                                                             static_cast<uint64_t>(ey + 0x10000), yh, yl));
-    const uint64_t y_moves = 0 - static_cast<uint64_t>(ex >= ey);
-    const uint64_t dh = (xh ^ yh) & swap;
-    const uint64_t dl = (xl ^ yl) & swap;
-    const uint64_t ah = xh ^ dh;
-    const uint64_t al = xl ^ dl;
-    const uint64_t bh = xh ^ ((xh ^ yh) & y_moves);
-    const uint64_t bl = xl ^ ((xl ^ yl) & y_moves);
-    const int ea = ex > ey ? ex : ey;
-    const bool xneg = sx == kDecSignNegative;
-    bool subtract;
-    bool negative;
+    uint64_t xh;
+    uint64_t xl;
+    uint64_t yh;
+    uint64_t yl;
+    if (!read_pair(x, nx, y, ny, xh, xl, yh, yl)) return false;
+    // Signs are 0 or 1 here.
+    unsigned subtract;
     if constexpr (rule == SignRule::kLarger) {
-        const bool yneg = (sy == kDecSignNegative) != flag;
-        subtract = xneg != yneg;
-        negative = xneg != (subtract & (swap != 0));
+        subtract = static_cast<unsigned>(sx ^ sy) ^ static_cast<unsigned>(flag);
     } else {
         subtract = flag;
-        negative = xneg != (flag & (swap != 0));
     }
-    // b at positions 1 + s onwards; nothing of it from s = 17 on.
-    int s = ex > ey ? ex - ey : ey - ex;
-    s = s < kSumWindow ? s : kSumWindow;
-    // By whole words with masks, then by bytes within a word: a 128-bit
-    // shift would be compiled with a branch on the word.
-    const uint64_t by_word = 0 - static_cast<uint64_t>(s >= 8);
-    const uint64_t keep = 0 - static_cast<uint64_t>(s < 16);
-    const uint64_t wh = bh & ~by_word & keep;
-    const uint64_t wl = (bl ^ ((bl ^ bh) & by_word)) & keep;
-    const int bits = 8 * (s & 7);
-    const uint64_t mh = wh >> bits;
-    const uint64_t ml = wl >> bits | (wh << 1) << (63 - bits);
-    const uint64_t f = 0 - static_cast<uint64_t>(subtract);
-    const uint64_t x_stays = swap & (0 - static_cast<uint64_t>(ex == ey));
-    const uint64_t uh = (mh ^ ((mh ^ xh) & x_stays)) ^ f;
-    const uint64_t ul = (ml ^ ((ml ^ xl) & x_stays)) ^ f;
-    const uint64_t last_word = s <= 8 ? bl : bh;
-    uint64_t x17 = (last_word >> ((8 * s - 8) & 63)) & 0xFF;
-    x17 &= 0 - static_cast<uint64_t>(static_cast<unsigned>(s - 1) < 16u);
-    // Units going in at position 16: the complement's, c17 and the rounding
-    // of position 17; for a difference 1 + (x17 <= 50) (99 - x17 + 1 is 100
-    // or at least 50), for a sum x17 >= 50. Arithmetic rather than a
-    // selection, which the compiler would make a branch.
-    const int64_t m = -static_cast<int64_t>(subtract);
-    const int64_t v = ((static_cast<int64_t>(x17) - 50) ^ m) - m;
-    const uint64_t units = static_cast<uint64_t>(subtract) + (static_cast<uint64_t>(~v) >> 63);
-    uint64_t sh = ah;
-    uint64_t sl = al;
-    add_words(sh, sl, detail::kLaneBias | f, detail::kLaneBias | f);
-    add_words(sh, sl, uh, ul);
-    add_words(sh, sl, 0, units);
-    const uint64_t rh = sh - ((sh & detail::kLaneHighs) >> 7) * 0x9C;
-    const uint64_t rl = sl - ((sl & detail::kLaneHighs) >> 7) * 0x9C;
-    // The carry digit of a sum; one bit of arithmetic, as a test of two
-    // conditions would be two branches, one of them on the signs.
-    const uint64_t lead = (~sh >> 63) & ~f;
-    // A first digit 0, or 1 followed by zeros (the rounding may have carried
-    // into a first digit that was 0), or an exponent out of range: the
-    // general way.
-    if (((static_cast<u128>(rh) << 64 | rl) <= (static_cast<u128>(1) << 120)) |
-        (static_cast<unsigned>(ea + 64) > 125u)) {
-        return false;
-    }
-    if (lead == 0) [[likely]] {
-        r.exponent = static_cast<int16_t>(ea);
-        r.sign = static_cast<int16_t>(!negative);
-        r.ndigits = static_cast<int16_t>(digit_count(rh, rl));
-        detail::store_word(r.digits, rh);
-        detail::store_word(r.digits + 8, rl);
-        status = DecStatus::kOk;
+    const SumKind &kind = kSumKinds[subtract];
+    const LaneSum sum = add_window(xh, xl, x.exponent, yh, yl, y.exponent, kind);
+    const unsigned positive = static_cast<unsigned>(sx) ^ (subtract & static_cast<unsigned>(sum.swap));
+    const int ea = static_cast<int>(sum.ea);
+    const uint64_t rh = sum.hi - ((sum.hi >> 7) & detail::kLaneOnes) * 0x9C;
+    const uint64_t rl = sum.lo - ((sum.lo >> 7) & detail::kLaneOnes) * 0x9C;
+    // The general way for: a first digit 0, or 1 followed by seven zeros
+    // (the rounding may have carried into a first digit that was 0); an
+    // exponent out of range. A carry out of a sum's first digit goes on
+    // below.
+    const bool general = (rh <= (1ULL << 56)) | (static_cast<unsigned>(ea + 64) > 125u);
+    if (general | ((static_cast<unsigned>(sum.carry) & ~subtract) != 0)) [[unlikely]] {
+        if (general) return false;
+        const unsigned round = ((sum.w17 - kind.lane17) >> 56) >= 50 ? 1 : 0;
+        status = carried_sum(sum.hi, sum.lo, round, ea, positive == 0, r);
         return true;
     }
-    status = carried_sum(sh, sl, x17 >= 50, ea, negative, r);
+    r.exponent = static_cast<int16_t>(ea);
+    r.sign = static_cast<int16_t>(positive);
+    r.ndigits = static_cast<int16_t>(digit_count(rh, rl));
+    detail::store_word(r.digits, rh);
+    detail::store_word(r.digits + 8, rl);
+    status = DecStatus::kOk;
     return true;
 }
 

@@ -254,6 +254,8 @@ class MultibyteSource {
         return 0;
     }
 
+    const unsigned char *pos() const noexcept { return p_; }
+
   private:
     bool at_end() const noexcept {
         if (end_ != nullptr) return p_ >= end_;
@@ -1490,6 +1492,126 @@ int compare_byte_passes(const Context &x, const ElementStarts *starts, const cha
     return 0;
 }
 
+// The unit at p (not at the end) of multibyte text whose bytes below 0x80
+// are characters, when it is quickly known: a byte below 0x80 that starts
+// no element there (the next character is not one inside an element), or a
+// character of two bytes that starts none. Its length with the unit in u,
+// else 0.
+[[gnu::always_inline]] inline long short_unit(const Context &x, const ElementStarts *starts,
+                                              const unsigned char *p, const unsigned char *end,
+                                              Unit &u) noexcept {
+    const unsigned b = p[0];
+    const CkNode &rows = x.rows.root;
+    if (b < 0x80) {
+        if (starts != nullptr && starts->may_start(b)) {
+            if (x.c.element_of_one) return 0;
+            const bool last = end != nullptr ? end - p < 2 : p[1] == 0;
+            if (!last && (p[1] >= 0x80 || (x.c.element_inner[p[1] >> 6] >> (p[1] & 63) & 1) != 0)) {
+                return 0;
+            }
+        }
+        u = Unit{b, (rows.flags[b] & kCkEnds) != 0 ? x.row_of_byte(b) : kNoRow};
+        return 1;
+    }
+    const CkNode &chars = x.loc.ctype->chars->root;
+    if ((chars.flags[b] & kCkChild) == 0 || (end != nullptr ? end - p < 2 : p[1] == 0)) return 0;
+    const unsigned b1 = p[1];
+    if (chars.children[b]->flags[b1] != kCkEnds) return 0;
+    const gl_wchar_t code = b << 8 | b1;
+    if (starts != nullptr && starts->may_start(code)) return 0;
+    std::uint32_t row = kNoRow;
+    if ((rows.flags[b] & kCkChild) != 0) {
+        const CkNode &node = *rows.children[b];
+        if ((node.flags[b1] & kCkEnds) != 0) row = item_u16(node.data + b1 * x.rows.item_stride);
+    }
+    u = Unit{code, row};
+    return 2;
+}
+
+// Multibyte text where every pass reads forwards and every byte below 0x80
+// is a character: each pass reads units straight from the bytes again, those
+// bytes by their keys (coll_byte_key), other characters and elements through
+// the source. kDeclined on what the machinery that keeps units must see
+// (bytes that are no character, an expansion); a decided comparison checks
+// the rests past the furthest any pass read.
+int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *starts, const char *a,
+                      long alen, const char *b, long blen) noexcept {
+    const auto *const a0 = reinterpret_cast<const unsigned char *>(a);
+    const auto *const b0 = reinterpret_cast<const unsigned char *>(b);
+    const unsigned char *const aend = alen < 0 ? nullptr : a0 + alen;
+    const unsigned char *const bend = blen < 0 ? nullptr : b0 + blen;
+    const unsigned char *reach_a = a0;
+    const unsigned char *reach_b = b0;
+    int result = 0;
+    for (int pass = 0; pass < x.c.pass_count && result == 0; ++pass) {
+        const std::uint16_t *weights = x.pass_weights(pass);
+        const std::uint32_t *keys = x.c.byte_keys + pass * 256;
+        // The next weight of the pass from p; false where the machinery
+        // must take over.
+        const auto next = [&](const unsigned char *&p, const unsigned char *end,
+                              Weight &w) __attribute__((always_inline)) {
+            for (;;) {
+                if (end != nullptr ? p >= end : *p == 0) {
+                    w = kEnd;
+                    return true;
+                }
+                if (const std::uint32_t key = keys[*p]; key != kCollKeyUnusual) {
+                    ++p;
+                    w = Weight{key >> 9} << 33 | Weight{key >> 8 & 1} << 32 | (key & 0xFF);
+                    return true;
+                }
+                Unit u;
+                if (const long n = short_unit(x, starts, p, end, u); n > 0) {
+                    p += n;
+                } else {
+                    MultibyteSource s(x, reinterpret_cast<const char *>(p),
+                                      end != nullptr ? end - p : -1);
+                    if (next_unit(s, starts, u) <= 0) return false;
+                    p = s.pos();
+                }
+                if (u.row == kNoRow) {
+                    w = kEnd;
+                    return true;
+                }
+                const unsigned v = weights[u.row];
+                if ((v & kCollExpansionRef) != 0) return false;
+                const unsigned value = v & kValueMask;
+                if (value == 1) continue;
+                w = value == 0 ? kEnd : make_weight(v, u.code);
+                return true;
+            }
+        };
+        const unsigned char *pa = a0;
+        const unsigned char *pb = b0;
+        for (;;) {
+            Weight wa;
+            Weight wb;
+            if (!next(pa, aend, wa) || !next(pb, bend, wb)) return kDeclined;
+            if (wa != wb) {
+                result = order(wa, wb);
+                break;
+            }
+            if (wa == kEnd) break;
+        }
+        reach_a = std::max(reach_a, pa);
+        reach_b = std::max(reach_b, pb);
+    }
+    const auto rest = [](const unsigned char *p, const unsigned char *end) {
+        return end != nullptr ? static_cast<long>(end - p) : -1L;
+    };
+    int error = MultibyteSource(x, reinterpret_cast<const char *>(reach_a), rest(reach_a, aend))
+                    .check_rest();
+    if (error == 0) {
+        error = MultibyteSource(x, reinterpret_cast<const char *>(reach_b), rest(reach_b, bend))
+                    .check_rest();
+    }
+    if (error != 0) {
+        mb::fail(loc, error);
+        return 0;
+    }
+    return result;
+}
+
 template <class Source>
 int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, const char *b,
                   long blen) noexcept {
@@ -1524,9 +1646,15 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
             }
             return order(wa, wb);
         }
-        if (x.single_byte && (loaded_features(loc) & kFeatureBackward) == 0) {
-            const int r = compare_byte_passes(x, starts, a, alen, b, blen);
-            if (r != kDeclined) return r;
+        if ((loaded_features(loc) & kFeatureBackward) == 0) {
+            if constexpr (std::is_same_v<Source, SingleByteSource>) {
+                const int r = compare_byte_passes(x, starts, a, alen, b, blen);
+                if (r != kDeclined) return r;
+            } else if (x.ascii_is_one_byte() && x.c.byte_keys != nullptr &&
+                       (alen >= 0 || x.loc.ctype->chars->shortest_key == 1)) {
+                const int r = compare_mb_passes(loc, x, starts, a, alen, b, blen);
+                if (r != kDeclined) return r;
+            }
         }
         return compare_forward(loc, x, Source(x, a, alen), Source(x, b, blen), starts);
     }

@@ -567,6 +567,7 @@ T *new_array(LcArena &arena, std::size_t n) noexcept {
         d.element_first_hi = elements[order[d.element_count - 1]].seq.chars[0];
     }
     for (int i = 0; i < d.element_count; ++i) {
+        if (elements[i].seq.length == 1) d.element_of_one = true;
         for (int k = 1; k < elements[i].seq.length; ++k) {
             const gl_wchar_t code = elements[i].seq.chars[k];
             if (code < 0x100) {
@@ -580,16 +581,12 @@ T *new_array(LcArena &arena, std::size_t n) noexcept {
     for (unsigned b = 1; b < 0x80; ++b) {
         if ((d.rows->root.flags[b] & kCkEnds) == 0) d.ascii_rows = false;
     }
-    if (d.rows->longest_key == 1) {
-        auto *keys = new_array<std::uint32_t>(d.arena, passes * 256);
-        if (keys == nullptr) return kGlNoMemory;
-        for (std::size_t p = 0; p < passes; ++p) {
-            for (unsigned b = 0; b < 256; ++b) {
-                keys[p * 256 + b] = coll_byte_key(d, static_cast<int>(p), b);
-            }
-        }
-        d.byte_keys = keys;
+    auto *keys = new_array<std::uint32_t>(d.arena, passes * 256 + 1);
+    if (keys == nullptr) return kGlNoMemory;
+    for (std::size_t p = 0; p < passes; ++p) {
+        for (unsigned b = 0; b < 256; ++b) keys[p * 256 + b] = coll_byte_key(d, static_cast<int>(p), b);
     }
+    d.byte_keys = keys;
     return kGlOk;
 }
 

@@ -206,9 +206,11 @@ struct CollateData {
     // The same for characters from 0x100 on, by their value's low 10 bits
     // (so a set bit only says the character may be inside an element).
     std::uint64_t element_inner_high[16];
-    // Derived at load where every key of the row table is one byte (else
-    // null): per pass, 256 comparison keys by byte (pass-major), see
-    // coll_byte_key.
+    // Derived at load: some element is of one character (which then takes
+    // the element's row wherever it stands).
+    bool element_of_one;
+    // Derived at load: per pass, 256 comparison keys by byte (pass-major),
+    // see coll_byte_key.
     const std::uint32_t *byte_keys;
     // Derived at load: every byte from 1 to 0x7F is a key of the row table.
     bool ascii_rows;
@@ -224,12 +226,17 @@ inline std::uint16_t coll_weight(const CollateData &c, int pass, int row) noexce
 // weight's value << 9, the code rule's bit << 8 and then the byte, so keys
 // order as the weights do. kCollKeyUnusual (set) where the byte needs the
 // full reading: it starts an element, expands, ends the reading or is
-// ignored. Needs the element-start facts derived first.
+// ignored. Where the row table has longer keys (multibyte text) only bytes
+// below 0x80 with a row of their own have keys. Needs the element-start
+// facts derived first.
 inline constexpr std::uint32_t kCollKeyUnusual = 0x80000000u;
 inline std::uint32_t coll_byte_key(const CollateData &c, int pass, unsigned byte) noexcept {
     const bool starts = byte < 0x80
                             ? (c.element_starts_ascii[byte >> 6] >> (byte & 63) & 1) != 0
                             : byte >= c.element_first_lo && byte <= c.element_first_hi;
+    if (c.rows->longest_key > 1 && (byte >= 0x80 || (c.rows->root.flags[byte] & kCkEnds) == 0)) {
+        return kCollKeyUnusual;
+    }
     const std::uint32_t row = item_u16(root_item(*c.rows, static_cast<unsigned char>(byte)));
     const unsigned w = coll_weight(c, pass, static_cast<int>(row));
     const unsigned value = w & 0x3FFF;

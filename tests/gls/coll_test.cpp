@@ -553,8 +553,9 @@ TEST_F(MultibyteTest, BytesThatAreNoCharacterAreErrorOne) {
 // of two bytes (D0 98 and CC 86); both sort after every letter. With
 // ascii_rows every byte from 1 to 0x7F has a row (so common starts are read
 // eight bytes at a time), ordered by value after the letters; C4 80 is a
-// character without a row.
-void elements_multibyte(CollFixture &fx, bool ascii_rows = false) {
+// character without a row. With one_char_element "k" is also an element of
+// its own, sorting after every letter.
+void elements_multibyte(CollFixture &fx, bool ascii_rows = false, bool one_char_element = false) {
     fx.letters();
     for (int b = 0; b < 0x80; ++b) fx.character(std::string(1, static_cast<char>(b)));
     fx.row("\xC2\xB7", 60);  // middle dot: below every letter
@@ -570,6 +571,10 @@ void elements_multibyte(CollFixture &fx, bool ascii_rows = false) {
     fx.element(65, std::vector<gl_wchar_t>{0xD098, 0xCC86});
     fx.weights(65, {43, 2});
     fx.character("\xC4\x80");
+    if (one_char_element) {
+        fx.element(66, "k");
+        fx.weights(66, {45, 2});
+    }
     if (ascii_rows) {
         for (int b = 1; b < 0x80; ++b) {
             const std::string c(1, static_cast<char>(b));
@@ -954,10 +959,10 @@ TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInSingleByteText) {
 }
 
 TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInMultibyteText) {
-    for (const bool ascii_rows : {false, true}) {
-        SCOPED_TRACE(ascii_rows);
+    for (const int variant : {0, 1, 2}) {
+        SCOPED_TRACE(variant);
         CollFixture fx(2, 1);
-        elements_multibyte(fx, ascii_rows);
+        elements_multibyte(fx, variant > 0, variant == 2);
         gl_locale_t *loc = fx.load();
         std::vector<std::pair<std::string, std::string>> pairs = {
             {"abcdefghijkl\xC3\xA9mnop", "abcdefghijkl\xC3\xA9mnoq"},
@@ -976,6 +981,8 @@ TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInMultibyteText) {
             {"abcdefghij#x", "abcdefghij#y"},           // no row without ascii_rows
             {"abcdefghij#x", "abcdefghij$x"},
             {std::string("abcdefghij\0x", 12), std::string("abcdefghij\0y", 12)},
+            {"aaaaaaaaak", "aaaaaaaaaz"},                // one-character element
+            {"aaaaaaaaka", "aaaaaaaaza"},
         };
         for (const auto &p : changed_everywhere("abcdefghijklmnopqrstuvwx", 'z')) pairs.push_back(p);
         const auto whole = [&](const std::string &t) {

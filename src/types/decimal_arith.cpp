@@ -9,6 +9,7 @@
 // integers below 10^32, in 64-bit words. Nothing allocates.
 #include <algorithm>
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #if defined(__x86_64__)
@@ -126,18 +127,12 @@ constexpr int kSumWindow = 17;
 #endif
 }
 
-// Two records' digits as digit words, zero beyond their counts (1..16).
-// Returns false when a digit in use is above 99 or a first digit is 0.
-[[gnu::always_inline]] inline bool read_pair(const decimal_t &x, int nx, const decimal_t &y, int ny, uint64_t &xh,
-                                             uint64_t &xl, uint64_t &yh, uint64_t &yl) noexcept {
-    xh = detail::load_word(x.digits) & detail::kDigitMasks.hi[nx];
-    xl = detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx];
-    yh = detail::load_word(y.digits) & detail::kDigitMasks.hi[ny];
-    yl = detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny];
+// No digit in use above 99 and first digits nonzero in both records
+// (counts 1..16).
+[[gnu::always_inline]] inline bool digits_usable(const decimal_t &x, int nx, const decimal_t &y, int ny) noexcept {
 #if defined(__SSE2__)
-    // The same digits checked in vector registers, beside the arithmetic
-    // on the words rather than before it. 16 bytes of 0xFF and 16 of 0:
-    // the 16 bytes from 16 - n keep the first n digits of a record.
+    // Both records at once in vector registers. 16 bytes of 0xFF and 16 of
+    // 0: the 16 bytes from 16 - n keep the first n digits of a record.
     alignas(16) static constexpr unsigned char kKeepFirst[32] = {
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     const __m128i vx = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(x.digits)),
@@ -150,6 +145,10 @@ constexpr int kSumWindow = 17;
     const __m128i lead = _mm_subs_epu8(_mm_cvtsi32_si128(1), _mm_min_epu8(vx, vy));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(over, lead), _mm_setzero_si128())) == 0xFFFF;
 #else
+    const uint64_t xh = detail::load_word(x.digits) & detail::kDigitMasks.hi[nx];
+    const uint64_t xl = detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx];
+    const uint64_t yh = detail::load_word(y.digits) & detail::kDigitMasks.hi[ny];
+    const uint64_t yl = detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny];
     const uint64_t bad = detail::invalid_lanes(xh) | detail::invalid_lanes(xl) | detail::invalid_lanes(yh) |
                          detail::invalid_lanes(yl);
     return bad == 0 && std::min(xh, yh) >= (1ULL << 56);
@@ -167,122 +166,154 @@ struct SumKind {
 inline constexpr SumKind kSumKinds[2] = {{0, detail::kLaneBias, 206ULL << 56}, {~0ULL, 0, 51ULL << 56}};
 
 // The lanes of a + b or a - b over the window, a the operand with the
-// larger key (exponent, digits) and b moved down to it.
+// larger key (exponent, digits; x when equal) and b moved down to it.
 struct LaneSum {
-    uint64_t hi;     // positions 1..8, biased: a lane below 156 carried
-    uint64_t lo;     // positions 9..16
-    uint64_t w17;    // the word whose first lane is position 17, plus lane17
-    int64_t ea;      // a's exponent
-    bool swap;       // y's key is the larger
-    bool carry;      // out of position 1
+    uint64_t hi;   // positions 1..8, biased: a lane below 156 carried
+    uint64_t lo;   // positions 9..16
+    uint64_t rh;   // the same lanes with the bias taken back
+    uint64_t rl;
+    uint64_t w17;  // the word whose first lane is position 17, plus lane17
+    int64_t ea;    // a's exponent
+    bool swap;     // y's key is the larger
+    bool carry;    // out of position 1
 };
 
-// Orders x and y by key (exponent signed, then digits; x when equal),
-// moves the other one down by the difference of the exponents (by whole
-// bytes: within a word first, then by words; 17 and more leave nothing),
-// and adds. Selections, not branches: which operand is larger and how far
-// apart they are is as likely as not, and the compiler turns a run of
-// selections on one condition into a branch.
-[[gnu::always_inline]] inline LaneSum add_window(uint64_t xh, uint64_t xl, int64_t ex, uint64_t yh, uint64_t yl,
-                                                 int64_t ey, const SumKind &kind) noexcept {
+// The window sum of two usable records (counts nx, ny): reads both, orders
+// them by key, moves the smaller one down by the difference of the
+// exponents (17 and more leave nothing), and adds. Selections, not
+// branches: which operand is larger and how far apart they are is as
+// likely as not, and the compiler turns a run of selections on one
+// condition into a branch (and spills a dozen values around it), so on
+// x86-64 the whole step is written out.
+[[gnu::always_inline]] inline LaneSum sum_window(const decimal_t &x, int nx, const decimal_t &y, int ny,
+                                                 const SumKind &kind) noexcept {
     LaneSum r;
 #if defined(__x86_64__)
-    uint64_t t;
-    uint64_t w;
+    int64_t p = reinterpret_cast<intptr_t>(&x);
+    int64_t q = reinterpret_cast<intptr_t>(&y);
+    int64_t m = nx;
+    int64_t n = ny;
     uint64_t s;
+    static_assert(offsetof(decimal_t, exponent) == 0 && offsetof(decimal_t, digits) == 6);
+    static_assert(offsetof(detail::DigitMasks, lo) == 17 * 8);
     __asm__(
+        // Digit words, zero beyond the counts; exponents to p, q.
+        "mov 6(%[p]), %[xh]\n\t"
+        "mov 14(%[p]), %[xl]\n\t"
+        "mov 6(%[q]), %[yh]\n\t"
+        "mov 14(%[q]), %[yl]\n\t"
+        "movswq (%[p]), %[p]\n\t"
+        "movswq (%[q]), %[q]\n\t"
+        "bswap %[xh]\n\t"
+        "bswap %[xl]\n\t"
+        "bswap %[yh]\n\t"
+        "bswap %[yl]\n\t"
+        "and (%[masks],%[m],8), %[xh]\n\t"
+        "and 136(%[masks],%[m],8), %[xl]\n\t"
+        "and (%[masks],%[n],8), %[yh]\n\t"
+        "and 136(%[masks],%[n],8), %[yl]\n\t"
+        // a to (xh, xl), b to (yh, yl): by (exponent, hi, lo), signed.
         "cmp %[yl], %[xl]\n\t"
-        "mov %[xh], %[t]\n\t"
-        "sbb %[yh], %[t]\n\t"
-        "mov %[ex], %[t]\n\t"
-        "sbb %[ey], %[t]\n\t"
+        "mov %[xh], %[m]\n\t"
+        "sbb %[yh], %[m]\n\t"
+        "mov %[p], %[m]\n\t"
+        "sbb %[q], %[m]\n\t"
         "setl %[swap]\n\t"
-        // a to (xh, xl), b to (yh, yl).
-        "mov %[xh], %[t]\n\t"
+        "mov %[xh], %[m]\n\t"
         "cmovl %[yh], %[xh]\n\t"
-        "cmovl %[t], %[yh]\n\t"
-        "mov %[xl], %[t]\n\t"
+        "cmovl %[m], %[yh]\n\t"
+        "mov %[xl], %[m]\n\t"
         "cmovl %[yl], %[xl]\n\t"
-        "cmovl %[t], %[yl]\n\t"
-        // The larger exponent to ex; s = min(|ex - ey|, 17).
-        "mov %[ex], %[s]\n\t"
-        "sub %[ey], %[s]\n\t"
-        "cmovl %[ey], %[ex]\n\t"
-        "mov %[s], %[t]\n\t"
-        "neg %[t]\n\t"
-        "cmovg %[t], %[s]\n\t"
-        "mov $17, %k[t]\n\t"
-        "cmp %[t], %[s]\n\t"
-        "cmova %[t], %[s]\n\t"
-        // (yh, yl, w) = (yh, yl, 0) moved down by s bytes.
-        "mov %k[s], %k[t]\n\t"
+        "cmovl %[m], %[yl]\n\t"
+        // The larger exponent to p; s = min(|ex - ey|, 17).
+        "mov %[p], %[s]\n\t"
+        "sub %[q], %[s]\n\t"
+        "cmovl %[q], %[p]\n\t"
+        "mov %[s], %[m]\n\t"
+        "neg %[m]\n\t"
+        "cmovg %[m], %[s]\n\t"
+        "mov $17, %k[m]\n\t"
+        "cmp %[m], %[s]\n\t"
+        "cmova %[m], %[s]\n\t"
+        // (yh, yl, n) = (yh, yl, 0) moved down by s bytes: within words by
+        // bits, then by words (s & 8: one, s & 16: two; never both).
+        "mov %k[s], %k[m]\n\t"
         "and $7, %k[s]\n\t"
         "shl $3, %k[s]\n\t"
-        "xor %k[w], %k[w]\n\t"
-        "shrd %%cl, %[yl], %[w]\n\t"
+        "xor %k[n], %k[n]\n\t"
+        "shrd %%cl, %[yl], %[n]\n\t"
         "shrd %%cl, %[yh], %[yl]\n\t"
         "shr %%cl, %[yh]\n\t"
         "xor %k[s], %k[s]\n\t"
-        "test $8, %k[t]\n\t"
-        "cmovne %[yl], %[w]\n\t"
+        "test $8, %k[m]\n\t"
+        "cmovne %[yl], %[n]\n\t"
         "cmovne %[yh], %[yl]\n\t"
         "cmovne %[s], %[yh]\n\t"
-        "test $16, %k[t]\n\t"
-        "cmovne %[yh], %[w]\n\t"
+        "test $16, %k[m]\n\t"
+        "cmovne %[yh], %[n]\n\t"
         "cmovne %[s], %[yl]\n\t"
         "cmovne %[s], %[yh]\n\t"
-        // Complement, bias, add; position 17 only for its carry.
-        "xor %[flip], %[yh]\n\t"
-        "xor %[flip], %[yl]\n\t"
-        "xor %[flip], %[w]\n\t"
-        "add %[bias], %[xh]\n\t"
-        "add %[bias], %[xl]\n\t"
-        "add %[lane17], %[w]\n\t"
+        // Complement, bias and add; position 17 only for its carry.
+        "xor (%[kind]), %[yh]\n\t"
+        "xor (%[kind]), %[yl]\n\t"
+        "xor (%[kind]), %[n]\n\t"
+        "add 8(%[kind]), %[xh]\n\t"
+        "add 8(%[kind]), %[xl]\n\t"
+        "add 16(%[kind]), %[n]\n\t"
         "adc %[yl], %[xl]\n\t"
         "adc %[yh], %[xh]\n\t"
-        "setc %[carry]"
-        : [xh] "+&r"(xh), [xl] "+&r"(xl), [yh] "+&r"(yh), [yl] "+&r"(yl), [ex] "+&r"(ex), [t] "=&r"(t),
-          [w] "=&r"(w), [s] "=&c"(s), [swap] "=&r"(r.swap), [carry] "=r"(r.carry)
-        : [ey] "r"(ey), [flip] "m"(kind.flip), [bias] "m"(kind.bias), [lane17] "m"(kind.lane17)
-        : "cc");
-    r.hi = xh;
-    r.lo = xl;
-    r.w17 = w;
-    r.ea = ex;
+        "setc %[carry]\n\t"
+        // Lanes that did not carry give the 156 back.
+        "movabs $0x0101010101010101, %[s]\n\t"
+        "mov %[xh], %[m]\n\t"
+        "shr $7, %[m]\n\t"
+        "and %[s], %[m]\n\t"
+        "imul $0x9c, %[m], %[m]\n\t"
+        "mov %[xh], %[yh]\n\t"
+        "sub %[m], %[yh]\n\t"
+        "mov %[xl], %[m]\n\t"
+        "shr $7, %[m]\n\t"
+        "and %[s], %[m]\n\t"
+        "imul $0x9c, %[m], %[m]\n\t"
+        "mov %[xl], %[yl]\n\t"
+        "sub %[m], %[yl]"
+        : [p] "+r"(p), [q] "+r"(q), [m] "+r"(m), [n] "+r"(n), [xh] "=&r"(r.hi), [xl] "=&r"(r.lo),
+          [yh] "=&r"(r.rh), [yl] "=&r"(r.rl), [s] "=&c"(s), [swap] "=&r"(r.swap), [carry] "=&r"(r.carry)
+        : [masks] "r"(detail::kDigitMasks.hi), [kind] "r"(&kind)
+        : "cc", "memory");
+    r.ea = p;
+    r.w17 = static_cast<uint64_t>(n);
 #else
-    const u128 x = static_cast<u128>(xh) << 64 | xl;
-    const u128 y = static_cast<u128>(yh) << 64 | yl;
-    r.swap = (ex < ey) | ((ex == ey) & (x < y));
-    const uint64_t ah = r.swap ? yh : xh;
-    const uint64_t al = r.swap ? yl : xl;
-    uint64_t bh = r.swap ? xh : yh;
-    uint64_t bl = r.swap ? xl : yl;
+    const uint64_t xh = detail::load_word(x.digits) & detail::kDigitMasks.hi[nx];
+    const uint64_t xl = detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx];
+    const uint64_t yh = detail::load_word(y.digits) & detail::kDigitMasks.hi[ny];
+    const uint64_t yl = detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny];
+    const int64_t ex = x.exponent;
+    const int64_t ey = y.exponent;
+    const u128 vx = static_cast<u128>(xh) << 64 | xl;
+    const u128 vy = static_cast<u128>(yh) << 64 | yl;
+    r.swap = (ex < ey) | ((ex == ey) & (vx < vy));
+    const u128 a = r.swap ? vy : vx;
+    const u128 b = r.swap ? vx : vy;
     r.ea = ex > ey ? ex : ey;
     const int64_t d = ex > ey ? ex - ey : ey - ex;
-    const unsigned s = d < kSumWindow ? static_cast<unsigned>(d) : kSumWindow;
-    const int bits = 8 * static_cast<int>(s & 7);
-    uint64_t w = (bl << 1) << (63 - bits);
-    bl = bl >> bits | (bh << 1) << (63 - bits);
-    bh >>= bits;
-    if ((s & 8) != 0) {
-        w = bl;
-        bl = bh;
-        bh = 0;
-    }
-    if ((s & 16) != 0) {
-        w = bh;
-        bl = 0;
-        bh = 0;
-    }
-    w = (w ^ kind.flip) + kind.lane17;
-    const unsigned c17 = w < kind.lane17;
+    const int bits = 8 * static_cast<int>(d < kSumWindow ? d : kSumWindow);
+    // (b, 0) moved down by bits: the first 128 bits and the next word.
+    const u128 u = bits < 128 ? b >> bits : 0;
+    const uint64_t w = bits == 0 ? 0 : (bits <= 64 ? static_cast<uint64_t>(b) << (64 - bits)
+                                                   : static_cast<uint64_t>(b >> (bits - 64)));
+    const uint64_t w17 = (w ^ kind.flip) + kind.lane17;
     uint64_t hi;
     uint64_t lo;
-    const unsigned c9 = detail::add_with_carry(al + kind.bias, bl ^ kind.flip, c17, lo);
-    r.carry = detail::add_with_carry(ah + kind.bias, bh ^ kind.flip, c9, hi) != 0;
+    const unsigned c9 = detail::add_with_carry(static_cast<uint64_t>(a) + kind.bias,
+                                               static_cast<uint64_t>(u) ^ kind.flip, w17 < kind.lane17, lo);
+    r.carry = detail::add_with_carry(static_cast<uint64_t>(a >> 64) + kind.bias,
+                                     static_cast<uint64_t>(u >> 64) ^ kind.flip, c9, hi) != 0;
     r.hi = hi;
     r.lo = lo;
-    r.w17 = w;
+    r.rh = hi - ((hi >> 7) & detail::kLaneOnes) * 0x9C;
+    r.rl = lo - ((lo >> 7) & detail::kLaneOnes) * 0x9C;
+    r.w17 = w17;
 #endif
     return r;
 }
@@ -334,50 +365,41 @@ enum class SignRule { kLarger, kCore };
 template <SignRule rule>
 [[gnu::always_inline]] inline bool quick_sum(const decimal_t &x, const decimal_t &y, bool flag, decimal_t &r,
                                              DecStatus &status) noexcept {
-    const int nx = x.ndigits;
-    const int ny = y.ndigits;
-    const int sx = x.sign;
-    const int sy = y.sign;
     // Counts 1..16 and signs 0 or 1 (other positive signs take the general
     // way).
-    if (((static_cast<unsigned>(nx - 1) | static_cast<unsigned>(ny - 1)) >> 4 |
-         static_cast<unsigned>(sx | sy) >> 1) != 0) {
-        return false;
-    }
-    uint64_t xh;
-    uint64_t xl;
-    uint64_t yh;
-    uint64_t yl;
-    if (!read_pair(x, nx, y, ny, xh, xl, yh, yl)) return false;
-    // Signs are 0 or 1 here.
+    const unsigned nx = static_cast<uint16_t>(x.ndigits);
+    const unsigned ny = static_cast<uint16_t>(y.ndigits);
+    const unsigned sx = static_cast<uint16_t>(x.sign);
+    const unsigned sy = static_cast<uint16_t>(y.sign);
+    if (((nx - 1) | (ny - 1)) > 15u) return false;
+    if ((sx | sy) > 1u) return false;
+    if (!digits_usable(x, static_cast<int>(nx), y, static_cast<int>(ny))) return false;
     unsigned subtract;
     if constexpr (rule == SignRule::kLarger) {
-        subtract = static_cast<unsigned>(sx ^ sy) ^ static_cast<unsigned>(flag);
+        subtract = sx ^ sy ^ static_cast<unsigned>(flag);
     } else {
         subtract = flag;
     }
     const SumKind &kind = kSumKinds[subtract];
-    const LaneSum sum = add_window(xh, xl, x.exponent, yh, yl, y.exponent, kind);
-    const unsigned positive = static_cast<unsigned>(sx) ^ (subtract & static_cast<unsigned>(sum.swap));
+    const LaneSum sum = sum_window(x, static_cast<int>(nx), y, static_cast<int>(ny), kind);
+    const unsigned positive = sx ^ (subtract & static_cast<unsigned>(sum.swap));
     const int ea = static_cast<int>(sum.ea);
-    const uint64_t rh = sum.hi - ((sum.hi >> 7) & detail::kLaneOnes) * 0x9C;
-    const uint64_t rl = sum.lo - ((sum.lo >> 7) & detail::kLaneOnes) * 0x9C;
     // The general way for: a first digit 0, or 1 followed by seven zeros
     // (the rounding may have carried into a first digit that was 0); an
-    // exponent out of range. A carry out of a sum's first digit goes on
-    // below.
-    const bool general = (rh <= (1ULL << 56)) | (static_cast<unsigned>(ea + 64) > 125u);
-    if (general | ((static_cast<unsigned>(sum.carry) & ~subtract) != 0)) [[unlikely]] {
-        if (general) return false;
+    // exponent out of range.
+    if (sum.rh <= (1ULL << 56)) [[unlikely]] return false;
+    if (static_cast<unsigned>(ea + 64) > 125u) [[unlikely]] return false;
+    if (static_cast<unsigned>(sum.carry) > subtract) [[unlikely]] {
+        // A carry out of a sum's first digit.
         const unsigned round = ((sum.w17 - kind.lane17) >> 56) >= 50 ? 1 : 0;
         status = carried_sum(sum.hi, sum.lo, round, ea, positive == 0, r);
         return true;
     }
     r.exponent = static_cast<int16_t>(ea);
     r.sign = static_cast<int16_t>(positive);
-    r.ndigits = static_cast<int16_t>(digit_count(rh, rl));
-    detail::store_word(r.digits, rh);
-    detail::store_word(r.digits + 8, rl);
+    r.ndigits = static_cast<int16_t>(digit_count(sum.rh, sum.rl));
+    detail::store_word(r.digits, sum.rh);
+    detail::store_word(r.digits + 8, sum.rl);
     status = DecStatus::kOk;
     return true;
 }

@@ -150,6 +150,32 @@ inline const unsigned char *first_high(const unsigned char *lo, const unsigned c
     return p;
 }
 
+// How many leading bytes of terminated s are neither zero nor from 0x80 on,
+// read eight at a time while a word does not cross a page: at or before
+// the first byte that is (the caller goes on byte by byte). Bytes past the
+// terminator may be read, never used; no read leaves the pages holding the
+// string's own bytes.
+__attribute__((no_sanitize_address)) inline std::size_t zero_or_high(
+    const unsigned char *s) noexcept {
+    if constexpr (std::endian::native != std::endian::little) {
+        return 0;
+    } else {
+        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+        std::size_t i = 0;
+        while ((reinterpret_cast<std::uintptr_t>(s + i) & 4095) <= 4096 - 8) {
+            std::uint64_t w;
+            std::memcpy(&w, s + i, 8);
+            // A borrow only leaves a zero byte, so the first byte marked
+            // is the first zero or high byte.
+            const std::uint64_t stop = ((w - kOnes) & ~w & kHigh) | (w & kHigh);
+            if (stop != 0) return i + first_marked_byte(stop);
+            i += 8;
+        }
+        return i;
+    }
+}
+
 // ---- Sources: characters of one input -------------------------------------------------
 // next() answers 1 with a unit (the character's own row), 0 at the end, or
 // -code on bytes that are no character. check_rest() walks what is left.
@@ -213,6 +239,24 @@ class MultibyteSource {
                 if (n < 0) return kBadChar;
                 p_ += n;
             }
+            return 0;
+        }
+        if (end_ == nullptr && x_->ascii_is_one_byte()) {
+            // Terminated: to the first zero byte or byte from 0x80 on, eight
+            // at a time, walking only characters from a high byte on.
+            for (;;) {
+                p += zero_or_high(p);
+                while (*p != 0 && *p < 0x80) ++p;
+                if (*p == 0) break;
+                gl_wchar_t v = 0;
+                const int k = mb::walk(*chars_, p, mb::terminated_room(x_->loc, p), v, nullptr);
+                if (k < 0) {
+                    p_ = p;
+                    return kBadChar;
+                }
+                p += k;
+            }
+            p_ = p;
             return 0;
         }
         // The rest's bytes are known (up to the end or the zero byte). Where
@@ -451,6 +495,11 @@ inline constexpr Weight kByCodeBit = Weight{1} << 32;
 inline Weight make_weight(unsigned w, gl_wchar_t code) noexcept {
     const Weight v = Weight{w & kValueMask} << 33;
     return (w & kCollByCode) != 0 ? v | kByCodeBit | code : v;
+}
+
+// The weight of a byte's key (coll_byte_key).
+inline Weight key_weight(std::uint32_t key) noexcept {
+    return Weight{key >> 9} << 33 | Weight{key >> 8 & 1} << 32 | (key & 0xFF);
 }
 
 
@@ -1375,6 +1424,14 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
                                                Weight &w) noexcept {
     if (len == 0) return 0;
     gl_wchar_t code = *p;
+    if (x.c.byte_keys != nullptr && (x.single_byte || (code < 0x80 && x.ascii_is_one_byte())) &&
+        (len > 0 || code != 0)) {
+        // weights is the first pass's: so are the first 256 keys.
+        if (const std::uint32_t key = x.c.byte_keys[code]; key != kCollKeyUnusual) {
+            w = key_weight(key);
+            return 1;
+        }
+    }
     std::uint32_t row;
     long n = 1;
     if (x.single_byte) {
@@ -1557,7 +1614,7 @@ int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *sta
                 }
                 if (const std::uint32_t key = keys[*p]; key != kCollKeyUnusual) {
                     ++p;
-                    w = Weight{key >> 9} << 33 | Weight{key >> 8 & 1} << 32 | (key & 0xFF);
+                    w = key_weight(key);
                     return true;
                 }
                 Unit u;

@@ -1036,24 +1036,35 @@ TEST(Collation, CommonStartsStopAtTheLastReadablePage) {
     single.letters();
     CollFixture multi(2, 1);
     elements_multibyte(multi, true);
+    // Pairs equal, differing in the last byte (the common start reaches the
+    // page's end) and in the first (the rests are checked to it); the
+    // multibyte base holds a character of two bytes, cut by some starts.
+    const std::string bases[] = {"abcdefghijklmnopqrstuvwxy", "abcdefghijklmnopq\xC3\xA9rstuvwxy"};
+    int which = 0;
     for (gl_locale_t *loc : {single.load(), multi.load()}) {
-        const std::string base = "abcdefghijklmnopqrstuvwxy";
+        const std::string &base = bases[which++];
         for (std::size_t n = 0; n <= base.size(); ++n) {
-            for (const char last : {'\0', 'z'}) {
-                std::string a = base.substr(0, n);
+            for (const int change : {0, 1, 2}) {
+                const std::string a = base.substr(0, n);
                 std::string b = a;
-                if (n > 0 && last != '\0') b.back() = last;
+                if (n > 0 && change == 1) b.back() = 'z';
+                if (n > 0 && change == 2) b.front() = 'z';
                 char *pa = ma + size - (a.size() + 1);
                 char *pb = mb + size - (b.size() + 1);
                 std::memcpy(pa, a.c_str(), a.size() + 1);
                 std::memcpy(pb, b.c_str(), b.size() + 1);
+                loc->error = 0;
                 const int want = sign(_zdx_gl_im_mbfscoll(loc, a.data(), static_cast<int>(a.size()),
                                                           b.data(), static_cast<int>(b.size())));
+                const int want_error = gl_errno(loc);
+                loc->error = 0;
                 EXPECT_EQ(sign(_gl_im_mbscoll(loc, pa, pb)), want) << a << " / " << b;
+                EXPECT_EQ(gl_errno(loc), want_error) << a << " / " << b;
+                loc->error = 0;
                 EXPECT_EQ(sign(_gl_im_mbscoll(loc, pb, pa)), -want) << a << " / " << b;
+                EXPECT_EQ(gl_errno(loc), want_error) << a << " / " << b;
             }
         }
-        EXPECT_EQ(gl_errno(loc), 0);
     }
     munmap(ma, 2 * size);
     munmap(mb, 2 * size);

@@ -1641,6 +1641,21 @@ int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *sta
         const unsigned char *pa = a0;
         const unsigned char *pb = b0;
         for (;;) {
+            // While both next bytes have keys, the keys compare as the
+            // weights do.
+            while (!(aend != nullptr ? pa >= aend : *pa == 0) &&
+                   !(bend != nullptr ? pb >= bend : *pb == 0)) {
+                const std::uint32_t ka = keys[*pa];
+                const std::uint32_t kb = keys[*pb];
+                if (((ka | kb) & kCollKeyUnusual) != 0) break;
+                if (ka != kb) {
+                    result = ka < kb ? -1 : 1;
+                    break;
+                }
+                ++pa;
+                ++pb;
+            }
+            if (result != 0) break;
             Weight wa;
             Weight wb;
             if (!next(pa, aend, wa) || !next(pb, bend, wb)) return kDeclined;

@@ -248,6 +248,13 @@ class MultibyteSource {
                 p += zero_or_high(p);
                 while (*p != 0 && *p < 0x80) ++p;
                 if (*p == 0) break;
+                // A character of two bytes (the second not zero) read
+                // inline; others walked.
+                if ((flags[*p] & kCkChild) != 0 && p[1] != 0 &&
+                    chars_->root.children[*p]->flags[p[1]] == kCkEnds) {
+                    p += 2;
+                    continue;
+                }
                 gl_wchar_t v = 0;
                 const int k = mb::walk(*chars_, p, mb::terminated_room(x_->loc, p), v, nullptr);
                 if (k < 0) {

@@ -163,7 +163,45 @@ struct SumKind {
     uint64_t bias;
     uint64_t lane17;
 };
-inline constexpr SumKind kSumKinds[2] = {{0, detail::kLaneBias, 206ULL << 56}, {~0ULL, 0, 51ULL << 56}};
+
+// Moving a digit string down by s = 0..17 bytes: (hi, lo) times m is the
+// 192-bit string (x2, x1, x0), and three consecutive words of
+// (0, 0, x2, x1, x0, 0) from word `at` on are (hi, lo, 0) moved down.
+// A multiplication does in one instruction per word what a double shift
+// by a variable count does in several, and the words are picked by address
+// rather than by a chain of selections. From 17 on nothing is left (m 0).
+struct MoveDown {
+    uint64_t m;
+    uint64_t at;
+};
+
+// Everything the window sum looks up, behind one address.
+struct SumTables {
+    detail::DigitMasks masks;
+    MoveDown moves[kSumWindow + 1];
+    SumKind kinds[2];
+};
+inline constexpr SumTables kSumTables = {
+    detail::kDigitMasks,
+    {{1, 3},
+     {1ULL << 56, 2},
+     {1ULL << 48, 2},
+     {1ULL << 40, 2},
+     {1ULL << 32, 2},
+     {1ULL << 24, 2},
+     {1ULL << 16, 2},
+     {1ULL << 8, 2},
+     {1, 2},
+     {1ULL << 56, 1},
+     {1ULL << 48, 1},
+     {1ULL << 40, 1},
+     {1ULL << 32, 1},
+     {1ULL << 24, 1},
+     {1ULL << 16, 1},
+     {1ULL << 8, 1},
+     {1, 1},
+     {0, 1}},
+    {{0, detail::kLaneBias, 206ULL << 56}, {~0ULL, 0, 51ULL << 56}}};
 
 // The lanes of a + b or a - b over the window, a the operand with the
 // larger key (exponent, digits; x when equal) and b moved down to it.
@@ -178,24 +216,29 @@ struct LaneSum {
     bool carry;    // out of position 1
 };
 
-// The window sum of two usable records (counts nx, ny): reads both, orders
-// them by key, moves the smaller one down by the difference of the
-// exponents (17 and more leave nothing), and adds. Selections, not
-// branches: which operand is larger and how far apart they are is as
-// likely as not, and the compiler turns a run of selections on one
-// condition into a branch (and spills a dozen values around it), so on
+// The window sum of two usable records (counts nx, ny; kind 0 a sum of
+// magnitudes, 1 a difference): reads both, orders them by key, moves the
+// smaller one down by the difference of the exponents, and adds.
+// Selections, not branches: which operand is larger and how far apart they
+// are is as likely as not, and the compiler turns a run of selections on
+// one condition into a branch (and spills a dozen values around it), so on
 // x86-64 the whole step is written out.
 [[gnu::always_inline]] inline LaneSum sum_window(const decimal_t &x, int nx, const decimal_t &y, int ny,
-                                                 const SumKind &kind) noexcept {
+                                                 unsigned kind) noexcept {
     LaneSum r;
+    const SumTables &tab = kSumTables;
 #if defined(__x86_64__)
     int64_t p = reinterpret_cast<intptr_t>(&x);
     int64_t q = reinterpret_cast<intptr_t>(&y);
     int64_t m = nx;
     int64_t n = ny;
-    uint64_t s;
+    uint64_t words[6];
+    uint64_t ta;
+    uint64_t td;
+    bool swap;
+    bool carry;
     static_assert(offsetof(decimal_t, exponent) == 0 && offsetof(decimal_t, digits) == 6);
-    static_assert(offsetof(detail::DigitMasks, lo) == 17 * 8);
+    static_assert(sizeof(MoveDown) == 16 && sizeof(SumKind) == 24);
     __asm__(
         // Digit words, zero beyond the counts; exponents to p, q.
         "mov 6(%[p]), %[xh]\n\t"
@@ -208,10 +251,10 @@ struct LaneSum {
         "bswap %[xl]\n\t"
         "bswap %[yh]\n\t"
         "bswap %[yl]\n\t"
-        "and (%[masks],%[m],8), %[xh]\n\t"
-        "and 136(%[masks],%[m],8), %[xl]\n\t"
-        "and (%[masks],%[n],8), %[yh]\n\t"
-        "and 136(%[masks],%[n],8), %[yl]\n\t"
+        "and %c[hi](%[tab],%[m],8), %[xh]\n\t"
+        "and %c[lo](%[tab],%[m],8), %[xl]\n\t"
+        "and %c[hi](%[tab],%[n],8), %[yh]\n\t"
+        "and %c[lo](%[tab],%[n],8), %[yl]\n\t"
         // a to (xh, xl), b to (yh, yl): by (exponent, hi, lo), signed.
         "cmp %[yl], %[xl]\n\t"
         "mov %[xh], %[m]\n\t"
@@ -225,69 +268,77 @@ struct LaneSum {
         "mov %[xl], %[m]\n\t"
         "cmovl %[yl], %[xl]\n\t"
         "cmovl %[m], %[yl]\n\t"
-        // The larger exponent to p; s = min(|ex - ey|, 17).
-        "mov %[p], %[s]\n\t"
-        "sub %[q], %[s]\n\t"
+        // The larger exponent to p; min(|ex - ey|, 17) picks the move.
+        "mov %[p], %[m]\n\t"
+        "sub %[q], %[m]\n\t"
         "cmovl %[q], %[p]\n\t"
-        "mov %[s], %[m]\n\t"
-        "neg %[m]\n\t"
-        "cmovg %[m], %[s]\n\t"
-        "mov $17, %k[m]\n\t"
-        "cmp %[m], %[s]\n\t"
-        "cmova %[m], %[s]\n\t"
-        // (yh, yl, n) = (yh, yl, 0) moved down by s bytes: within words by
-        // bits, then by words (s & 8: one, s & 16: two; never both).
-        "mov %k[s], %k[m]\n\t"
-        "and $7, %k[s]\n\t"
-        "shl $3, %k[s]\n\t"
-        "xor %k[n], %k[n]\n\t"
-        "shrd %%cl, %[yl], %[n]\n\t"
-        "shrd %%cl, %[yh], %[yl]\n\t"
-        "shr %%cl, %[yh]\n\t"
-        "xor %k[s], %k[s]\n\t"
-        "test $8, %k[m]\n\t"
-        "cmovne %[yl], %[n]\n\t"
-        "cmovne %[yh], %[yl]\n\t"
-        "cmovne %[s], %[yh]\n\t"
-        "test $16, %k[m]\n\t"
-        "cmovne %[yh], %[n]\n\t"
-        "cmovne %[s], %[yl]\n\t"
-        "cmovne %[s], %[yh]\n\t"
+        "mov %[m], %[n]\n\t"
+        "neg %[n]\n\t"
+        "cmovg %[n], %[m]\n\t"
+        "mov $17, %k[n]\n\t"
+        "cmp %[n], %[m]\n\t"
+        "cmovg %[n], %[m]\n\t"
+        "shl $4, %k[m]\n\t"
+        "mov %c[moves](%[tab],%[m]), %[n]\n\t"
+        "mov %c[moves]+8(%[tab],%[m]), %[m]\n\t"
+        "mov %[yh], %[ta]\n\t"
+        "mul %[n]\n\t"
+        "mov %[ta], %[yh]\n\t"
+        "mov %[td], %[q]\n\t"
+        "mov %[yl], %[ta]\n\t"
+        "mul %[n]\n\t"
+        "or %[td], %[yh]\n\t"
+        "lea %[words], %[td]\n\t"
+        "movq $0, (%[td])\n\t"
+        "movq $0, 8(%[td])\n\t"
+        "mov %[q], 16(%[td])\n\t"
+        "mov %[yh], 24(%[td])\n\t"
+        "mov %[ta], 32(%[td])\n\t"
+        "movq $0, 40(%[td])\n\t"
+        "mov (%[td],%[m],8), %[yh]\n\t"
+        "mov 8(%[td],%[m],8), %[yl]\n\t"
+        "mov 16(%[td],%[m],8), %[n]\n\t"
         // Complement, bias and add; position 17 only for its carry.
-        "xor (%[kind]), %[yh]\n\t"
-        "xor (%[kind]), %[yl]\n\t"
-        "xor (%[kind]), %[n]\n\t"
-        "add 8(%[kind]), %[xh]\n\t"
-        "add 8(%[kind]), %[xl]\n\t"
-        "add 16(%[kind]), %[n]\n\t"
+        "xor %c[kinds](%[tab],%[kind],8), %[yh]\n\t"
+        "xor %c[kinds](%[tab],%[kind],8), %[yl]\n\t"
+        "xor %c[kinds](%[tab],%[kind],8), %[n]\n\t"
+        "add %c[kinds]+8(%[tab],%[kind],8), %[xh]\n\t"
+        "add %c[kinds]+8(%[tab],%[kind],8), %[xl]\n\t"
+        "add %c[kinds]+16(%[tab],%[kind],8), %[n]\n\t"
         "adc %[yl], %[xl]\n\t"
         "adc %[yh], %[xh]\n\t"
         "setc %[carry]\n\t"
         // Lanes that did not carry give the 156 back.
-        "movabs $0x0101010101010101, %[s]\n\t"
+        "movabs $0x0101010101010101, %[q]\n\t"
         "mov %[xh], %[m]\n\t"
         "shr $7, %[m]\n\t"
-        "and %[s], %[m]\n\t"
+        "and %[q], %[m]\n\t"
         "imul $0x9c, %[m], %[m]\n\t"
         "mov %[xh], %[yh]\n\t"
         "sub %[m], %[yh]\n\t"
         "mov %[xl], %[m]\n\t"
         "shr $7, %[m]\n\t"
-        "and %[s], %[m]\n\t"
+        "and %[q], %[m]\n\t"
         "imul $0x9c, %[m], %[m]\n\t"
         "mov %[xl], %[yl]\n\t"
         "sub %[m], %[yl]"
         : [p] "+r"(p), [q] "+r"(q), [m] "+r"(m), [n] "+r"(n), [xh] "=&r"(r.hi), [xl] "=&r"(r.lo),
-          [yh] "=&r"(r.rh), [yl] "=&r"(r.rl), [s] "=&c"(s), [swap] "=&r"(r.swap), [carry] "=&r"(r.carry)
-        : [masks] "r"(detail::kDigitMasks.hi), [kind] "r"(&kind)
-        : "cc", "memory");
+          [yh] "=&r"(r.rh), [yl] "=&r"(r.rl), [ta] "=&a"(ta), [td] "=&d"(td), [swap] "=m"(swap),
+          [carry] "=m"(carry), [words] "=m"(words)
+        : [tab] "r"(&tab), [kind] "r"(static_cast<uint64_t>(kind) * 3), [hi] "i"(offsetof(SumTables, masks.hi)),
+          [lo] "i"(offsetof(SumTables, masks.lo)), [moves] "i"(offsetof(SumTables, moves)),
+          [kinds] "i"(offsetof(SumTables, kinds)), "m"(x), "m"(y), "m"(tab)
+        : "cc");
+    r.swap = swap;
+    r.carry = carry;
     r.ea = p;
     r.w17 = static_cast<uint64_t>(n);
 #else
-    const uint64_t xh = detail::load_word(x.digits) & detail::kDigitMasks.hi[nx];
-    const uint64_t xl = detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx];
-    const uint64_t yh = detail::load_word(y.digits) & detail::kDigitMasks.hi[ny];
-    const uint64_t yl = detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny];
+    const SumKind &k = tab.kinds[kind];
+    const uint64_t xh = detail::load_word(x.digits) & tab.masks.hi[nx];
+    const uint64_t xl = detail::load_word(x.digits + 8) & tab.masks.lo[nx];
+    const uint64_t yh = detail::load_word(y.digits) & tab.masks.hi[ny];
+    const uint64_t yl = detail::load_word(y.digits + 8) & tab.masks.lo[ny];
     const int64_t ex = x.exponent;
     const int64_t ey = y.exponent;
     const u128 vx = static_cast<u128>(xh) << 64 | xl;
@@ -297,18 +348,19 @@ struct LaneSum {
     const u128 b = r.swap ? vx : vy;
     r.ea = ex > ey ? ex : ey;
     const int64_t d = ex > ey ? ex - ey : ey - ex;
-    const int bits = 8 * static_cast<int>(d < kSumWindow ? d : kSumWindow);
-    // (b, 0) moved down by bits: the first 128 bits and the next word.
-    const u128 u = bits < 128 ? b >> bits : 0;
-    const uint64_t w = bits == 0 ? 0 : (bits <= 64 ? static_cast<uint64_t>(b) << (64 - bits)
-                                                   : static_cast<uint64_t>(b >> (bits - 64)));
-    const uint64_t w17 = (w ^ kind.flip) + kind.lane17;
+    const MoveDown &move = tab.moves[d < kSumWindow ? d : kSumWindow];
+    const u128 ph = (b >> 64) * move.m;
+    const u128 pl = static_cast<uint64_t>(b) * static_cast<u128>(move.m);
+    const uint64_t words[6] = {0, 0, static_cast<uint64_t>(ph >> 64),
+                               static_cast<uint64_t>(ph) | static_cast<uint64_t>(pl >> 64), static_cast<uint64_t>(pl),
+                               0};
+    const uint64_t *u = words + move.at;
+    const uint64_t w17 = (u[2] ^ k.flip) + k.lane17;
     uint64_t hi;
     uint64_t lo;
-    const unsigned c9 = detail::add_with_carry(static_cast<uint64_t>(a) + kind.bias,
-                                               static_cast<uint64_t>(u) ^ kind.flip, w17 < kind.lane17, lo);
-    r.carry = detail::add_with_carry(static_cast<uint64_t>(a >> 64) + kind.bias,
-                                     static_cast<uint64_t>(u >> 64) ^ kind.flip, c9, hi) != 0;
+    const unsigned c9 =
+        detail::add_with_carry(static_cast<uint64_t>(a) + k.bias, u[1] ^ k.flip, w17 < k.lane17, lo);
+    r.carry = detail::add_with_carry(static_cast<uint64_t>(a >> 64) + k.bias, u[0] ^ k.flip, c9, hi) != 0;
     r.hi = hi;
     r.lo = lo;
     r.rh = hi - ((hi >> 7) & detail::kLaneOnes) * 0x9C;
@@ -380,8 +432,7 @@ template <SignRule rule>
     } else {
         subtract = flag;
     }
-    const SumKind &kind = kSumKinds[subtract];
-    const LaneSum sum = sum_window(x, static_cast<int>(nx), y, static_cast<int>(ny), kind);
+    const LaneSum sum = sum_window(x, static_cast<int>(nx), y, static_cast<int>(ny), subtract);
     const unsigned positive = sx ^ (subtract & static_cast<unsigned>(sum.swap));
     const int ea = static_cast<int>(sum.ea);
     // The general way for: a first digit 0, or 1 followed by seven zeros
@@ -391,7 +442,7 @@ template <SignRule rule>
     if (static_cast<unsigned>(ea + 64) > 125u) [[unlikely]] return false;
     if (static_cast<unsigned>(sum.carry) > subtract) [[unlikely]] {
         // A carry out of a sum's first digit.
-        const unsigned round = ((sum.w17 - kind.lane17) >> 56) >= 50 ? 1 : 0;
+        const unsigned round = ((sum.w17 - kSumTables.kinds[0].lane17) >> 56) >= 50 ? 1 : 0;
         status = carried_sum(sum.hi, sum.lo, round, ea, positive == 0, r);
         return true;
     }

@@ -371,11 +371,13 @@ struct LaneSum {
 }
 
 // Digits of the 128-bit lane string (hi, lo), not zero, without trailing
-// zero digits.
+// zero digits. A branch: whether the last eight digits are all zero
+// follows the data's length, which runs alike from one value to the next.
 [[gnu::always_inline]] inline int digit_count(uint64_t hi, uint64_t lo) noexcept {
-    const unsigned tz = lo != 0 ? static_cast<unsigned>(std::countr_zero(lo))
-                                : 64 + static_cast<unsigned>(std::countr_zero(hi));
-    return 16 - static_cast<int>(tz / 8);
+    if (lo != 0) [[likely]] {
+        return 16 - static_cast<int>(static_cast<unsigned>(std::countr_zero(lo)) >> 3);
+    }
+    return 8 - static_cast<int>(static_cast<unsigned>(std::countr_zero(hi)) >> 3);
 }
 
 // quick_sum's result when the sum carries out of position 1 (sh:sl the

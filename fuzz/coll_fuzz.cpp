@@ -2,17 +2,20 @@
 // locales made here and read back through the locale file reader:
 //   single  single-byte; letters with a backward second pass, an expansion
 //           ('&' as "ae"), an element ("ch"), rows sharing a weight under the
-//           code rule, an ignored character, and a row with weight 0;
+//           code rule, an ignored character, and a row with weight 0; also
+//           with every pass forward;
 //   multi   1 to 3 byte characters (ASCII and NUL, C3 xx, D0 xx, E3 81 xx),
 //           an expansion, elements starting with ASCII and with a two-byte
-//           character, characters without a row;
+//           character, an element of one character, characters without a
+//           row;
 //   thai    the Thai mode;
 //   default the built-in default locale (a null locale pointer).
 // Input: byte 0 chooses the locale, byte 1 where the rest splits into the two
 // strings. Properties: no crash, leak or out-of-bounds access; comparison is
 // antisymmetric; in table mode memcmp of whole keys orders as the
 // comparison; keys never write past their size and report the same length
-// whatever the size; every entry point agrees with the general comparison.
+// whatever the size; every entry point agrees with the general comparison,
+// and comparisons of bytes agree with those of their wide values.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -139,9 +142,10 @@ struct Builder {
     }
 };
 
-gl_locale *single_locale() {
+gl_locale *single_locale(bool backward) {
     Builder b{1};
-    b.pass_flags = {kCollPassForward, 0, kCollPassForward};
+    b.pass_flags = {kCollPassForward, static_cast<std::uint16_t>(backward ? 0 : kCollPassForward),
+                    kCollPassForward};
     b.set(0, {0x3FFF, 2, 2});
     b.row("-", 1);
     b.set(1, {1, 1, 1});
@@ -187,12 +191,13 @@ gl_locale *multi_locale() {
     }
     for (int r = 41; r < 48; ++r) b.set(static_cast<std::uint16_t>(r), {static_cast<std::uint16_t>(r), 3});
     b.chars.push_back(std::string(1, '\0'));  // every byte below 0x80 a character
-    b.sequences = {{'l', 0xC381}, {0xD081, 0xC382, 'x'}, {'a', 0xC381, 'e'}};
-    b.element_rows = {49, 50};
-    b.element_count = 2;
+    b.sequences = {{'l', 0xC381}, {0xD081, 0xC382, 'x'}, {'k'}, {'a', 0xC381, 'e'}};
+    b.element_rows = {49, 50, 51};
+    b.element_count = 3;
     b.set(48, {kCollExpansionRef | 0, 4});
     b.set(49, {60, 2});
     b.set(50, {2, 5});
+    b.set(51, {45, 2});
     return b.build();
 }
 
@@ -203,7 +208,7 @@ gl_locale *thai_locale() {
     return b.build();
 }
 
-gl_locale *locales[4];
+gl_locale *locales[5];
 
 std::string key_of(gl_locale *loc, const std::string &s, int *length) {
     std::vector<unsigned char> buf(64, 0xA5);
@@ -224,13 +229,14 @@ std::string key_of(gl_locale *loc, const std::string &s, int *length) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size) {
     if (locales[0] == nullptr) {
-        locales[0] = single_locale();
+        locales[0] = single_locale(true);
         locales[1] = multi_locale();
         locales[2] = thai_locale();
         locales[3] = nullptr;
+        locales[4] = single_locale(false);
     }
     if (size < 2) return 0;
-    gl_locale *loc = locales[data[0] % 4];
+    gl_locale *loc = locales[data[0] % 5];
     gl_locale &l = loc != nullptr ? *loc : *default_locale();
     const std::size_t rest = size - 2;
     const std::size_t split = rest == 0 ? 0 : data[1] % (rest + 1);
@@ -280,6 +286,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (a == ta && b == tb && l.collate->mode == kCollTable &&
         ((l.error == 0) != (e1 == 0) || sign(counted) != sign(ab))) {
         fail("counted comparison differs");
+    }
+    // The wide values of whole strings compare as their bytes: that reading
+    // skips no common start and keeps every unit.
+    if (l.collate->mode == kCollTable && l.error == 0) {
+        std::vector<gl_wchar_t> va(a.size() + 1);
+        std::vector<gl_wchar_t> vb(b.size() + 1);
+        const int la = _zdx_gl_im_mbfstowcfs(loc, va.data(), a.data(), static_cast<int>(a.size()),
+                                             static_cast<int>(va.size()));
+        const int lb = _zdx_gl_im_mbfstowcfs(loc, vb.data(), b.data(), static_cast<int>(b.size()),
+                                             static_cast<int>(vb.size()));
+        l.error = 0;
+        if (la >= 0 && lb >= 0 &&
+            sign(_zdx_gl_full_wcscoll(loc, va.data(), la, vb.data(), lb)) != sign(counted)) {
+            fail("wide comparison differs");
+        }
     }
     (void)_zdx_gl_thaismoncoll(loc, a.data(), static_cast<int>(a.size()), b.data(),
                                static_cast<int>(b.size()));

@@ -1248,8 +1248,9 @@ __attribute__((no_sanitize_address)) std::size_t plain_words(const unsigned char
 // where one starts a collating element, common_unit decides the unit from
 // the common start, and the skip stops before it when that cannot be
 // decided. So every unit skipped is the same in both strings.
-// Sound when every pass reads forwards: equal units give equal weights, so
-// the passes compare as the rests compare. False when a character of the
+// Sound when every pass reads forwards and no weight is 0 (a unit of weight
+// 0 ends the reading): equal units give equal weights, so the passes
+// compare as the rests compare. False when a character of the
 // prefix has no row: the reading of both strings ends there, so they are
 // equal in every pass. Stops early (the machinery takes over) on anything
 // unusual: bytes that are no character, a terminator of several bytes.
@@ -1698,7 +1699,7 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
     const ElementStarts *starts = x.c.element_count > 0 ? &starts_of : nullptr;
     // Strings that differ in their first bytes have no common start.
     const bool differ_at_once = alen < 0 ? *a != *b : (alen == 0 || blen == 0 || *a != *b);
-    if (!differ_at_once && (loaded_features(loc) & kFeatureBackward) == 0 &&
+    if (!differ_at_once && (loaded_features(loc) & kFeatureBackward) == 0 && !x.c.zero_weights &&
         !skip_common_prefix(x, starts, a, alen, b, blen)) {
         int error = Source(x, a, alen).check_rest();
         if (error == 0) error = Source(x, b, blen).check_rest();

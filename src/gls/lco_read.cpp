@@ -542,6 +542,9 @@ T *new_array(LcArena &arena, std::size_t n) noexcept {
         }
     }
     d.weights = weights;
+    for (std::size_t i = 0; i < rows * passes; ++i) {
+        if ((weights[i] & (kCollExpansionRef | 0x3FFF)) == 0) d.zero_weights = true;
+    }
     if (!table_items_within(*d.rows, static_cast<unsigned>(d.highest_row))) return kGlBadFile;
 
     // Elements by first character; the list order decides among equals.

@@ -926,9 +926,14 @@ TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInSingleByteText) {
     const std::uint16_t ae = fx.expansion("ae");
     fx.row("&", 63);
     fx.weights(63, {ae, 4});
+    fx.row("!", 64);  // weight 0: ends the reading, in a common start too
+    fx.weights(64, {0, 0});
     fx.max_weight(100);
     gl_locale_t *loc = fx.load();
     std::vector<std::pair<std::string, std::string>> pairs = {
+        {"!ba", "!"},
+        {"ab!x", "ab!y"},
+        {"aaaaaaaaaaaa!b", "aaaaaaaaaaaa!"},
         {"aaaaaaaaach", "aaaaaaaaaci"},     // an element against its first letter
         {"aaaaaaaaach", "aaaaaaaaac"},      // ... and against the end
         {"ch", "ci"},

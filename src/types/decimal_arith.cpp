@@ -175,33 +175,22 @@ struct MoveDown {
     uint64_t at;
 };
 
-// Everything the window sum looks up, behind one address.
+// Everything the window sum looks up, behind one address: one copy for a
+// sum of magnitudes, one for a difference.
 struct SumTables {
     detail::DigitMasks masks;
     MoveDown moves[kSumWindow + 1];
-    SumKind kinds[2];
+    SumKind kind;
 };
-inline constexpr SumTables kSumTables = {
-    detail::kDigitMasks,
-    {{1, 3},
-     {1ULL << 56, 2},
-     {1ULL << 48, 2},
-     {1ULL << 40, 2},
-     {1ULL << 32, 2},
-     {1ULL << 24, 2},
-     {1ULL << 16, 2},
-     {1ULL << 8, 2},
-     {1, 2},
-     {1ULL << 56, 1},
-     {1ULL << 48, 1},
-     {1ULL << 40, 1},
-     {1ULL << 32, 1},
-     {1ULL << 24, 1},
-     {1ULL << 16, 1},
-     {1ULL << 8, 1},
-     {1, 1},
-     {0, 1}},
-    {{0, detail::kLaneBias, 206ULL << 56}, {~0ULL, 0, 51ULL << 56}}};
+constexpr SumTables sum_tables(SumKind kind) noexcept {
+    SumTables t{detail::kDigitMasks, {}, kind};
+    t.moves[0] = {1, 3};
+    for (int s = 1; s <= 16; ++s) t.moves[s] = {1ULL << (8 * ((16 - s) % 8)), s <= 8 ? 2ULL : 1ULL};
+    t.moves[kSumWindow] = {0, 1};
+    return t;
+}
+inline constexpr SumTables kSumTables[2] = {sum_tables({0, detail::kLaneBias, 206ULL << 56}),
+                                            sum_tables({~0ULL, 0, 51ULL << 56})};
 
 // The lanes of a + b or a - b over the window, a the operand with the
 // larger key (exponent, digits; x when equal) and b moved down to it.
@@ -226,7 +215,7 @@ struct LaneSum {
 [[gnu::always_inline]] inline LaneSum sum_window(const decimal_t &x, int nx, const decimal_t &y, int ny,
                                                  unsigned kind) noexcept {
     LaneSum r;
-    const SumTables &tab = kSumTables;
+    const SumTables &tab = kSumTables[kind];
 #if defined(__x86_64__)
     int64_t p = reinterpret_cast<intptr_t>(&x);
     int64_t q = reinterpret_cast<intptr_t>(&y);
@@ -238,7 +227,7 @@ struct LaneSum {
     bool swap;
     bool carry;
     static_assert(offsetof(decimal_t, exponent) == 0 && offsetof(decimal_t, digits) == 6);
-    static_assert(sizeof(MoveDown) == 16 && sizeof(SumKind) == 24);
+    static_assert(sizeof(MoveDown) == 16);
     __asm__(
         // Digit words, zero beyond the counts; exponents to p, q.
         "mov 6(%[p]), %[xh]\n\t"
@@ -299,12 +288,12 @@ struct LaneSum {
         "mov 8(%[td],%[m],8), %[yl]\n\t"
         "mov 16(%[td],%[m],8), %[n]\n\t"
         // Complement, bias and add; position 17 only for its carry.
-        "xor %c[kinds](%[tab],%[kind],8), %[yh]\n\t"
-        "xor %c[kinds](%[tab],%[kind],8), %[yl]\n\t"
-        "xor %c[kinds](%[tab],%[kind],8), %[n]\n\t"
-        "add %c[kinds]+8(%[tab],%[kind],8), %[xh]\n\t"
-        "add %c[kinds]+8(%[tab],%[kind],8), %[xl]\n\t"
-        "add %c[kinds]+16(%[tab],%[kind],8), %[n]\n\t"
+        "xor %c[kind](%[tab]), %[yh]\n\t"
+        "xor %c[kind](%[tab]), %[yl]\n\t"
+        "xor %c[kind](%[tab]), %[n]\n\t"
+        "add %c[kind]+8(%[tab]), %[xh]\n\t"
+        "add %c[kind]+8(%[tab]), %[xl]\n\t"
+        "add %c[kind]+16(%[tab]), %[n]\n\t"
         "adc %[yl], %[xl]\n\t"
         "adc %[yh], %[xh]\n\t"
         "setc %[carry]\n\t"
@@ -325,16 +314,16 @@ struct LaneSum {
         : [p] "+r"(p), [q] "+r"(q), [m] "+r"(m), [n] "+r"(n), [xh] "=&r"(r.hi), [xl] "=&r"(r.lo),
           [yh] "=&r"(r.rh), [yl] "=&r"(r.rl), [ta] "=&a"(ta), [td] "=&d"(td), [swap] "=m"(swap),
           [carry] "=m"(carry), [words] "=m"(words)
-        : [tab] "r"(&tab), [kind] "r"(static_cast<uint64_t>(kind) * 3), [hi] "i"(offsetof(SumTables, masks.hi)),
-          [lo] "i"(offsetof(SumTables, masks.lo)), [moves] "i"(offsetof(SumTables, moves)),
-          [kinds] "i"(offsetof(SumTables, kinds)), "m"(x), "m"(y), "m"(tab)
+        : [tab] "r"(&tab), [hi] "i"(offsetof(SumTables, masks.hi)), [lo] "i"(offsetof(SumTables, masks.lo)),
+          [moves] "i"(offsetof(SumTables, moves)), [kind] "i"(offsetof(SumTables, kind)), "m"(x), "m"(y),
+          "m"(tab)
         : "cc");
     r.swap = swap;
     r.carry = carry;
     r.ea = p;
     r.w17 = static_cast<uint64_t>(n);
 #else
-    const SumKind &k = tab.kinds[kind];
+    const SumKind &k = tab.kind;
     const uint64_t xh = detail::load_word(x.digits) & tab.masks.hi[nx];
     const uint64_t xl = detail::load_word(x.digits + 8) & tab.masks.lo[nx];
     const uint64_t yh = detail::load_word(y.digits) & tab.masks.hi[ny];
@@ -444,7 +433,7 @@ template <SignRule rule>
     if (static_cast<unsigned>(ea + 64) > 125u) [[unlikely]] return false;
     if (static_cast<unsigned>(sum.carry) > subtract) [[unlikely]] {
         // A carry out of a sum's first digit.
-        const unsigned round = ((sum.w17 - kSumTables.kinds[0].lane17) >> 56) >= 50 ? 1 : 0;
+        const unsigned round = ((sum.w17 - kSumTables[0].kind.lane17) >> 56) >= 50 ? 1 : 0;
         status = carried_sum(sum.hi, sum.lo, round, ea, positive == 0, r);
         return true;
     }

@@ -430,7 +430,7 @@ template <SignRule rule>
     // (the rounding may have carried into a first digit that was 0); an
     // exponent out of range.
     if (sum.rh <= (1ULL << 56)) [[unlikely]] return false;
-    if (static_cast<unsigned>(ea + 64) > 125u) [[unlikely]] return false;
+    if (static_cast<unsigned>(ea + 64) > 126u) [[unlikely]] return false;
     if (static_cast<unsigned>(sum.carry) > subtract) [[unlikely]] {
         // A carry out of a sum's first digit.
         const unsigned round = ((sum.w17 - kSumTables[0].kind.lane17) >> 56) >= 50 ? 1 : 0;

@@ -466,7 +466,8 @@ TEST(DecimalArith, CarriesThroughNines) {
 TEST(DecimalArith, SumsAgreeWithTheGeneralWay) {
     // Sums of common operands take a shorter way than the general one; both
     // must give the same record and status for every operand pair, at every
-    // shift, count, sign and carry, with junk beyond ndigits.
+    // shift, count, sign and carry, with junk beyond ndigits, and for
+    // exponents and signs no library function writes.
     namespace detail = tarnwick::types::detail;
     Operands ops(4242);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -479,6 +480,15 @@ TEST(DecimalArith, SumsAgreeWithTheGeneralWay) {
         if (k % 3 == 0) {
             for (int i = x.ndigits; i < 16; ++i) x.digits[i] = static_cast<unsigned char>(byte(ops.rng()));
             for (int i = y.ndigits; i < 16; ++i) y.digits[i] = static_cast<unsigned char>(byte(ops.rng()));
+        }
+        if (k % 11 == 0) {
+            // Hand-made records: an exponent far outside the range, or a
+            // positive sign other than 1.
+            static constexpr int16_t kWild[] = {-32768, -1000, -65, 63, 64, 1000, 32767};
+            x.exponent = kWild[static_cast<std::size_t>(k / 11) % std::size(kWild)];
+            if (k % 2 == 0) y.exponent = static_cast<int16_t>(-x.exponent);
+        } else if (k % 13 == 0) {
+            x.sign = 2;
         }
         if (k % 2 == 1) std::swap(x, y);
         const std::string operands = describe(x) + " , " + describe(y);

@@ -2,12 +2,17 @@
 // comparison variants and sort keys.
 //
 // Comparison of multibyte text, in layers from the cheapest: the common
-// start of the two strings is skipped on bytes (skip_common_prefix); a
-// forward first pass then reads units straight from the bytes
-// (compare_forward), keeping them for the other passes; anything unusual
-// (an expansion in the first pass, a character without a row, bytes that
-// are no character) starts over in the general machinery, where a string is
-// read once into units (code, row) that the passes pull as they go. A pass
+// start of the two strings is skipped on bytes (skip_common_prefix: found
+// byte by byte or a word at a time, then backed up to a position no
+// collating element spans); when the first characters past it weigh
+// differently the first pass is decided there (plain_first). Otherwise, with
+// every pass forward, each pass reads units straight from the bytes again
+// (compare_byte_passes, compare_mb_passes), plain bytes by a table of keys
+// derived at load; else a forward first pass reads units straight from the
+// sources (compare_forward), keeping them for the other passes. Anything
+// unusual (an expansion, a character without a row, bytes that are no
+// character) starts over in the general machinery, where a string is read
+// once into units (code, row) that the passes pull as they go. A pass
 // decided early stops reading there; the rest of a multibyte string is still
 // checked, to report bytes that are no character as the conversion would,
 // eight ASCII bytes at a time where those are one-byte characters. A

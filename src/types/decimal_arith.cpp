@@ -127,28 +127,29 @@ constexpr int kSumWindow = 17;
 #endif
 }
 
-// No digit in use above 99 and first digits nonzero in both records
-// (counts 1..16).
-[[gnu::always_inline]] inline bool digits_usable(const decimal_t &x, int nx, const decimal_t &y, int ny) noexcept {
+// No digit in use above 99 and first digits nonzero in both records, whose
+// counts are 1 + lx and 1 + ly (0..15).
+[[gnu::always_inline]] inline bool digits_usable(const decimal_t &x, uint64_t lx, const decimal_t &y,
+                                                 uint64_t ly) noexcept {
 #if defined(__SSE2__)
     // Both records at once in vector registers. 16 bytes of 0xFF and 16 of
-    // 0: the 16 bytes from 16 - n keep the first n digits of a record.
+    // 0: the 16 bytes from 15 - l keep the first l + 1 digits of a record.
     alignas(16) static constexpr unsigned char kKeepFirst[32] = {
         0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
     const __m128i vx = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(x.digits)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeepFirst + 16 - nx)));
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeepFirst + 15 - lx)));
     const __m128i vy = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y.digits)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeepFirst + 16 - ny)));
+                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeepFirst + 15 - ly)));
     // Nonzero bytes mark a digit above 99 in either record, or a first
     // digit 0 in either (1 - min, saturated, in the first byte only).
     const __m128i over = _mm_subs_epu8(_mm_max_epu8(vx, vy), _mm_set1_epi8(99));
     const __m128i lead = _mm_subs_epu8(_mm_cvtsi32_si128(1), _mm_min_epu8(vx, vy));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(over, lead), _mm_setzero_si128())) == 0xFFFF;
 #else
-    const uint64_t xh = detail::load_word(x.digits) & detail::kDigitMasks.hi[nx];
-    const uint64_t xl = detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[nx];
-    const uint64_t yh = detail::load_word(y.digits) & detail::kDigitMasks.hi[ny];
-    const uint64_t yl = detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ny];
+    const uint64_t xh = detail::load_word(x.digits) & detail::kDigitMasks.hi[lx + 1];
+    const uint64_t xl = detail::load_word(x.digits + 8) & detail::kDigitMasks.lo[lx + 1];
+    const uint64_t yh = detail::load_word(y.digits) & detail::kDigitMasks.hi[ly + 1];
+    const uint64_t yl = detail::load_word(y.digits + 8) & detail::kDigitMasks.lo[ly + 1];
     const uint64_t bad = detail::invalid_lanes(xh) | detail::invalid_lanes(xl) | detail::invalid_lanes(yh) |
                          detail::invalid_lanes(yl);
     return bad == 0 && std::min(xh, yh) >= (1ULL << 56);
@@ -205,22 +206,22 @@ struct LaneSum {
     bool carry;    // out of position 1
 };
 
-// The window sum of two usable records (counts nx, ny; kind 0 a sum of
-// magnitudes, 1 a difference): reads both, orders them by key, moves the
+// The window sum of two usable records (counts 1 + lx, 1 + ly; kind 0 a sum
+// of magnitudes, 1 a difference): reads both, orders them by key, moves the
 // smaller one down by the difference of the exponents, and adds.
 // Selections, not branches: which operand is larger and how far apart they
 // are is as likely as not, and the compiler turns a run of selections on
 // one condition into a branch (and spills a dozen values around it), so on
 // x86-64 the whole step is written out.
-[[gnu::always_inline]] inline LaneSum sum_window(const decimal_t &x, int nx, const decimal_t &y, int ny,
+[[gnu::always_inline]] inline LaneSum sum_window(const decimal_t &x, uint64_t lx, const decimal_t &y, uint64_t ly,
                                                  unsigned kind) noexcept {
     LaneSum r;
     const SumTables &tab = kSumTables[kind];
 #if defined(__x86_64__)
     int64_t p = reinterpret_cast<intptr_t>(&x);
     int64_t q = reinterpret_cast<intptr_t>(&y);
-    int64_t m = nx;
-    int64_t n = ny;
+    uint64_t m = lx;
+    uint64_t n = ly;
     uint64_t words[6];
     uint64_t ta;
     uint64_t td;
@@ -240,10 +241,10 @@ struct LaneSum {
         "bswap %[xl]\n\t"
         "bswap %[yh]\n\t"
         "bswap %[yl]\n\t"
-        "and %c[hi](%[tab],%[m],8), %[xh]\n\t"
-        "and %c[lo](%[tab],%[m],8), %[xl]\n\t"
-        "and %c[hi](%[tab],%[n],8), %[yh]\n\t"
-        "and %c[lo](%[tab],%[n],8), %[yl]\n\t"
+        "and %c[hi]+8(%[tab],%[m],8), %[xh]\n\t"
+        "and %c[lo]+8(%[tab],%[m],8), %[xl]\n\t"
+        "and %c[hi]+8(%[tab],%[n],8), %[yh]\n\t"
+        "and %c[lo]+8(%[tab],%[n],8), %[yl]\n\t"
         // a to (xh, xl), b to (yh, yl): by (exponent, hi, lo), signed.
         "cmp %[yl], %[xl]\n\t"
         "mov %[xh], %[m]\n\t"
@@ -315,19 +316,18 @@ struct LaneSum {
           [yh] "=&r"(r.rh), [yl] "=&r"(r.rl), [ta] "=&a"(ta), [td] "=&d"(td), [swap] "=m"(swap),
           [carry] "=m"(carry), [words] "=m"(words)
         : [tab] "r"(&tab), [hi] "i"(offsetof(SumTables, masks.hi)), [lo] "i"(offsetof(SumTables, masks.lo)),
-          [moves] "i"(offsetof(SumTables, moves)), [kind] "i"(offsetof(SumTables, kind)), "m"(x), "m"(y),
-          "m"(tab)
-        : "cc");
+          [moves] "i"(offsetof(SumTables, moves)), [kind] "i"(offsetof(SumTables, kind))
+        : "cc", "memory");
     r.swap = swap;
     r.carry = carry;
     r.ea = p;
     r.w17 = static_cast<uint64_t>(n);
 #else
     const SumKind &k = tab.kind;
-    const uint64_t xh = detail::load_word(x.digits) & tab.masks.hi[nx];
-    const uint64_t xl = detail::load_word(x.digits + 8) & tab.masks.lo[nx];
-    const uint64_t yh = detail::load_word(y.digits) & tab.masks.hi[ny];
-    const uint64_t yl = detail::load_word(y.digits + 8) & tab.masks.lo[ny];
+    const uint64_t xh = detail::load_word(x.digits) & tab.masks.hi[lx + 1];
+    const uint64_t xl = detail::load_word(x.digits + 8) & tab.masks.lo[lx + 1];
+    const uint64_t yh = detail::load_word(y.digits) & tab.masks.hi[ly + 1];
+    const uint64_t yl = detail::load_word(y.digits + 8) & tab.masks.lo[ly + 1];
     const int64_t ex = x.exponent;
     const int64_t ey = y.exponent;
     const u128 vx = static_cast<u128>(xh) << 64 | xl;
@@ -408,22 +408,24 @@ enum class SignRule { kLarger, kCore };
 template <SignRule rule>
 [[gnu::always_inline]] inline bool quick_sum(const decimal_t &x, const decimal_t &y, bool flag, decimal_t &r,
                                              DecStatus &status) noexcept {
-    // Counts 1..16 and signs 0 or 1 (other positive signs take the general
-    // way).
-    const unsigned nx = static_cast<uint16_t>(x.ndigits);
-    const unsigned ny = static_cast<uint16_t>(y.ndigits);
-    const unsigned sx = static_cast<uint16_t>(x.sign);
-    const unsigned sy = static_cast<uint16_t>(y.sign);
-    if (((nx - 1) | (ny - 1)) > 15u) return false;
-    if ((sx | sy) > 1u) return false;
-    if (!digits_usable(x, static_cast<int>(nx), y, static_cast<int>(ny))) return false;
+    // Sign and count of each record in one word, the count less one: signs
+    // 0 or 1 (other positive signs take the general way), counts 1..16.
+    const uint32_t tx = (static_cast<uint32_t>(static_cast<uint16_t>(x.ndigits)) << 16 |
+                         static_cast<uint16_t>(x.sign)) - 0x10000;
+    const uint32_t ty = (static_cast<uint32_t>(static_cast<uint16_t>(y.ndigits)) << 16 |
+                         static_cast<uint16_t>(y.sign)) - 0x10000;
+    if (((tx | ty) & 0xFFF0FFFEu) != 0) return false;
+    const uint64_t lx = tx >> 16;
+    const uint64_t ly = ty >> 16;
+    const unsigned sx = tx & 1;
+    if (!digits_usable(x, lx, y, ly)) return false;
     unsigned subtract;
     if constexpr (rule == SignRule::kLarger) {
-        subtract = sx ^ sy ^ static_cast<unsigned>(flag);
+        subtract = (tx ^ ty ^ static_cast<unsigned>(flag)) & 1;
     } else {
         subtract = flag;
     }
-    const LaneSum sum = sum_window(x, static_cast<int>(nx), y, static_cast<int>(ny), subtract);
+    const LaneSum sum = sum_window(x, lx, y, ly, subtract);
     const unsigned positive = sx ^ (subtract & static_cast<unsigned>(sum.swap));
     const int ea = static_cast<int>(sum.ea);
     // The general way for: a first digit 0, or 1 followed by seven zeros

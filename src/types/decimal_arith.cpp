@@ -167,7 +167,7 @@ struct SumKind {
 
 // Moving a digit string down by s = 0..17 bytes: (hi, lo) times m is the
 // 192-bit string (x2, x1, x0), and three consecutive words of
-// (0, 0, x2, x1, x0, 0) from word `at` on are (hi, lo, 0) moved down.
+// (-, 0, x2, x1, x0, 0) from word `at` (1..3) on are (hi, lo, 0) moved down.
 // A multiplication does in one instruction per word what a double shift
 // by a variable count does in several, and the words are picked by address
 // rather than by a chain of selections. From 17 on nothing is left (m 0).
@@ -218,8 +218,8 @@ struct LaneSum {
     LaneSum r;
     const SumTables &tab = kSumTables[kind];
 #if defined(__x86_64__)
-    int64_t p = reinterpret_cast<intptr_t>(&x);
-    int64_t q = reinterpret_cast<intptr_t>(&y);
+    int64_t p = x.exponent;
+    int64_t q = y.exponent;
     uint64_t m = lx;
     uint64_t n = ly;
     uint64_t words[6];
@@ -227,16 +227,14 @@ struct LaneSum {
     uint64_t td;
     bool swap;
     bool carry;
-    static_assert(offsetof(decimal_t, exponent) == 0 && offsetof(decimal_t, digits) == 6);
+    static_assert(offsetof(decimal_t, digits) == 6);
     static_assert(sizeof(MoveDown) == 16);
     __asm__(
-        // Digit words, zero beyond the counts; exponents to p, q.
-        "mov 6(%[p]), %[xh]\n\t"
-        "mov 14(%[p]), %[xl]\n\t"
-        "mov 6(%[q]), %[yh]\n\t"
-        "mov 14(%[q]), %[yl]\n\t"
-        "movswq (%[p]), %[p]\n\t"
-        "movswq (%[q]), %[q]\n\t"
+        // Digit words, zero beyond the counts.
+        "mov 6(%[x]), %[xh]\n\t"
+        "mov 14(%[x]), %[xl]\n\t"
+        "mov 6(%[y]), %[yh]\n\t"
+        "mov 14(%[y]), %[yl]\n\t"
         "bswap %[xh]\n\t"
         "bswap %[xl]\n\t"
         "bswap %[yh]\n\t"
@@ -279,7 +277,6 @@ struct LaneSum {
         "mul %[n]\n\t"
         "or %[td], %[yh]\n\t"
         "lea %[words], %[td]\n\t"
-        "movq $0, (%[td])\n\t"
         "movq $0, 8(%[td])\n\t"
         "mov %[q], 16(%[td])\n\t"
         "mov %[yh], 24(%[td])\n\t"
@@ -300,22 +297,20 @@ struct LaneSum {
         "setc %[carry]\n\t"
         // Lanes that did not carry give the 156 back.
         "movabs $0x0101010101010101, %[q]\n\t"
-        "mov %[xh], %[m]\n\t"
-        "shr $7, %[m]\n\t"
-        "and %[q], %[m]\n\t"
-        "imul $0x9c, %[m], %[m]\n\t"
         "mov %[xh], %[yh]\n\t"
-        "sub %[m], %[yh]\n\t"
-        "mov %[xl], %[m]\n\t"
-        "shr $7, %[m]\n\t"
-        "and %[q], %[m]\n\t"
-        "imul $0x9c, %[m], %[m]\n\t"
+        "shr $7, %[yh]\n\t"
+        "and %[q], %[yh]\n\t"
+        "imul $-0x9c, %[yh], %[yh]\n\t"
+        "add %[xh], %[yh]\n\t"
         "mov %[xl], %[yl]\n\t"
-        "sub %[m], %[yl]"
+        "shr $7, %[yl]\n\t"
+        "and %[q], %[yl]\n\t"
+        "imul $-0x9c, %[yl], %[yl]\n\t"
+        "add %[xl], %[yl]"
         : [p] "+r"(p), [q] "+r"(q), [m] "+r"(m), [n] "+r"(n), [xh] "=&r"(r.hi), [xl] "=&r"(r.lo),
           [yh] "=&r"(r.rh), [yl] "=&r"(r.rl), [ta] "=&a"(ta), [td] "=&d"(td), [swap] "=m"(swap),
           [carry] "=m"(carry), [words] "=m"(words)
-        : [tab] "r"(&tab), [hi] "i"(offsetof(SumTables, masks.hi)), [lo] "i"(offsetof(SumTables, masks.lo)),
+        : [x] "r"(&x), [y] "r"(&y), [tab] "r"(&tab), [hi] "i"(offsetof(SumTables, masks.hi)), [lo] "i"(offsetof(SumTables, masks.lo)),
           [moves] "i"(offsetof(SumTables, moves)), [kind] "i"(offsetof(SumTables, kind))
         : "cc", "memory");
     r.swap = swap;

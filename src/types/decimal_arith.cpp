@@ -132,17 +132,20 @@ constexpr int kSumWindow = 17;
 [[gnu::always_inline]] inline bool digits_usable(const decimal_t &x, uint64_t lx, const decimal_t &y,
                                                  uint64_t ly) noexcept {
 #if defined(__SSE2__)
-    // Both records at once in vector registers. 16 bytes of 0xFF and 16 of
-    // 0: the 16 bytes from 15 - l keep the first l + 1 digits of a record.
-    alignas(16) static constexpr unsigned char kKeepFirst[32] = {
-        0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
-    const __m128i vx = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(x.digits)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeepFirst + 15 - lx)));
-    const __m128i vy = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y.digits)),
-                                     _mm_loadu_si128(reinterpret_cast<const __m128i *>(kKeepFirst + 15 - ly)));
-    // Nonzero bytes mark a digit above 99 in either record, or a first
-    // digit 0 in either (1 - min, saturated, in the first byte only).
-    const __m128i over = _mm_subs_epu8(_mm_max_epu8(vx, vy), _mm_set1_epi8(99));
+    // Both records at once in vector registers. 16 bytes of 99 and 16 of
+    // 255: the 16 bytes from 15 - l are the largest digit allowed at each
+    // place of a record with l + 1 digits (the places beyond them unused).
+    alignas(16) static constexpr unsigned char kLargest[32] = {
+        99,  99,  99,  99,  99,  99,  99,  99,  99,  99,  99,  99,  99,  99,  99,  99,
+        255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255, 255};
+    const __m128i vx = _mm_loadu_si128(reinterpret_cast<const __m128i *>(x.digits));
+    const __m128i vy = _mm_loadu_si128(reinterpret_cast<const __m128i *>(y.digits));
+    // Nonzero bytes mark a digit above what its place allows in either
+    // record, or a first digit 0 in either (1 - min, saturated, in the
+    // first byte only).
+    const __m128i over =
+        _mm_or_si128(_mm_subs_epu8(vx, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kLargest + 15 - lx))),
+                     _mm_subs_epu8(vy, _mm_loadu_si128(reinterpret_cast<const __m128i *>(kLargest + 15 - ly))));
     const __m128i lead = _mm_subs_epu8(_mm_cvtsi32_si128(1), _mm_min_epu8(vx, vy));
     return _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(over, lead), _mm_setzero_si128())) == 0xFFFF;
 #else

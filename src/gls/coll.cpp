@@ -1723,8 +1723,14 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
         const long na = plain_first(x, starts, weights, pa, alen, wa);
         const long nb = na > 0 ? plain_first(x, starts, weights, pb, blen, wb) : 0;
         if (nb > 0 && wa != wb) {
-            int error = Source(x, a + na, alen < 0 ? -1 : alen - na).check_rest();
-            if (error == 0) error = Source(x, b + nb, blen < 0 ? -1 : blen - nb).check_rest();
+            // (plain_first read from a terminated string only where its
+            // terminator is one zero byte.)
+            const auto rest_error = [&](const char *p, long len) {
+                if (len < 0 ? *p == 0 : len == 0) return 0;
+                return Source(x, p, len).check_rest();
+            };
+            int error = rest_error(a + na, alen < 0 ? -1 : alen - na);
+            if (error == 0) error = rest_error(b + nb, blen < 0 ? -1 : blen - nb);
             if (error != 0) {
                 mb::fail(loc, error);
                 return 0;

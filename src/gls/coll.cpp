@@ -1612,6 +1612,11 @@ int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *sta
     const unsigned char *const bend = blen < 0 ? nullptr : b0 + blen;
     const unsigned char *reach_a = a0;
     const unsigned char *reach_b = b0;
+    // Runs of equal bytes are passed over a word at a time in terminated
+    // text where no byte below 0x80 ends the reading (each has a row, no
+    // weight is 0).
+    const bool equal_runs = aend == nullptr && bend == nullptr && x.c.ascii_rows && !x.c.zero_weights;
+    const std::uint64_t *inner = x.c.element_inner;
     int result = 0;
     for (int pass = 0; pass < x.c.pass_count && result == 0; ++pass) {
         const std::uint16_t *weights = x.pass_weights(pass);
@@ -1654,6 +1659,21 @@ int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *sta
         const unsigned char *pa = a0;
         const unsigned char *pb = b0;
         for (;;) {
+            if (equal_runs && *pa == *pb) {
+                // Equal bytes below 0x80 are equal units, up to a position
+                // no element spans.
+                const auto k = static_cast<long>(plain_words<true>(pa, pb));
+                const auto plain_at = [&](unsigned c) {
+                    return c == 0 || (c < 0x80 && (inner[c >> 6] >> (c & 63) & 1) == 0);
+                };
+                long j = k;
+                if (!(plain_at(pa[k]) && plain_at(pb[k]))) {
+                    while (j > 0 && !plain_at(pa[j - 1])) --j;
+                    j = j > 0 ? j - 1 : 0;
+                }
+                pa += j;
+                pb += j;
+            }
             // While both next bytes have keys, the keys compare as the
             // weights do.
             while (!(aend != nullptr ? pa >= aend : *pa == 0) &&

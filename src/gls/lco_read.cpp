@@ -542,9 +542,6 @@ T *new_array(LcArena &arena, std::size_t n) noexcept {
         }
     }
     d.weights = weights;
-    for (std::size_t i = 0; i < rows * passes; ++i) {
-        if ((weights[i] & (kCollExpansionRef | 0x3FFF)) == 0) d.zero_weights = true;
-    }
     if (!table_items_within(*d.rows, static_cast<unsigned>(d.highest_row))) return kGlBadFile;
 
     // Elements by first character; the list order decides among equals.
@@ -580,6 +577,28 @@ T *new_array(LcArena &arena, std::size_t n) noexcept {
             }
         }
     }
+    // Whether a row that text can reach (a key's, the default item's, an
+    // element's) weighs 0 in some pass.
+    struct ZeroWeights {
+        const CollateData &d;
+        bool found = false;
+        void row(std::uint32_t r) {
+            for (int p = 0; p < d.pass_count; ++p) {
+                const std::uint16_t w = coll_weight(d, p, static_cast<int>(r));
+                if ((w & (kCollExpansionRef | 0x3FFF)) == 0) found = true;
+            }
+        }
+    } zero{d};
+    if (d.rows->default_item != nullptr) zero.row(item_u16(d.rows->default_item));
+    for (int i = 0; i < d.element_count; ++i) zero.row(elements[i].row);
+    (void)for_each_key(
+        *d.rows,
+        [](void *context, const unsigned char *, std::size_t, const unsigned char *item) {
+            static_cast<ZeroWeights *>(context)->row(item_u16(item));
+            return true;
+        },
+        &zero);
+    d.zero_weights = zero.found;
     d.ascii_rows = true;
     for (unsigned b = 1; b < 0x80; ++b) {
         if ((d.rows->root.flags[b] & kCkEnds) == 0) d.ascii_rows = false;

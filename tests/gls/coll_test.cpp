@@ -926,14 +926,9 @@ TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInSingleByteText) {
     const std::uint16_t ae = fx.expansion("ae");
     fx.row("&", 63);
     fx.weights(63, {ae, 4});
-    fx.row("!", 64);  // weight 0: ends the reading, in a common start too
-    fx.weights(64, {0, 0});
     fx.max_weight(100);
     gl_locale_t *loc = fx.load();
     std::vector<std::pair<std::string, std::string>> pairs = {
-        {"!ba", "!"},
-        {"ab!x", "ab!y"},
-        {"aaaaaaaaaaaa!b", "aaaaaaaaaaaa!"},
         {"aaaaaaaaach", "aaaaaaaaaci"},     // an element against its first letter
         {"aaaaaaaaach", "aaaaaaaaac"},      // ... and against the end
         {"ch", "ci"},
@@ -960,6 +955,18 @@ TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInSingleByteText) {
     for (const auto &[a, b] : pairs) {
         expect_as_reference(loc, a, b);
         expect_as_reference(loc, b, a);
+    }
+
+    // A character of weight 0 ends the reading, in a common start too.
+    CollFixture zero;
+    zero.letters();
+    zero.row("!", 60);
+    zero.weights(60, {0, 0});
+    gl_locale_t *z = zero.load();
+    for (const auto &[a, b] : std::vector<std::pair<std::string, std::string>>{
+             {"!ba", "!"}, {"ab!x", "ab!y"}, {"aaaaaaaaaaaa!b", "aaaaaaaaaaaa!"}}) {
+        expect_as_reference(z, a, b);
+        expect_as_reference(z, b, a);
     }
 }
 
@@ -988,6 +995,15 @@ TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInMultibyteText) {
             {std::string("abcdefghij\0x", 12), std::string("abcdefghij\0y", 12)},
             {"aaaaaaaaak", "aaaaaaaaaz"},                // one-character element
             {"aaaaaaaaka", "aaaaaaaaza"},
+            // Ties in pass 1 (e acute against e), then runs of equal bytes
+            // that end inside or next to an element.
+            {"\xC3\xA9" "abcdefghijkl\xC2\xB7x", "eabcdefghijkl\xC2\xB7y"},
+            {"\xC3\xA9" "abcdefghijkl\xC2\xB7", "eabcdefghijklb"},
+            {"\xC3\xA9" "abcdefghijkl", "eabcdefghijkl\xC2\xB7"},
+            {"\xC3\xA9" "aaaaaaaaaaaa", "eaaaaaaaaaaab"},
+            {"x\xC3\xA9l\xC2\xB7" "a", "xel\xC2\xB7" "b"},
+            {"\xC3\xA9" "abcdefghijklmnopqrstuvwxyz", "eabcdefghijklmnopqrstuvwxyz"},
+            {"\xC3\xA9" "ab\xD0\x98\xCC\x86" "c", "eab\xD0\x98" "c"},
         };
         for (const auto &p : changed_everywhere("abcdefghijklmnopqrstuvwx", 'z')) pairs.push_back(p);
         const auto whole = [&](const std::string &t) {

@@ -214,8 +214,9 @@ struct CollateData {
     const std::uint32_t *byte_keys;
     // Derived at load: every byte from 1 to 0x7F is a key of the row table.
     bool ascii_rows;
-    // Derived at load: some row weighs 0 in a pass (its character ends the
-    // reading there, so common starts cannot be passed over).
+    // Derived at load: some row that text can reach weighs 0 in a pass (its
+    // character ends the reading there, so common starts cannot be passed
+    // over).
     bool zero_weights;
     LcArena arena;
 };

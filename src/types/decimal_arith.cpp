@@ -19,6 +19,22 @@
 #include <emmintrin.h>
 #endif
 
+// The window sum is written out in assembly on x86-64. Sanitizer builds take
+// the portable steps instead: the sanitizers see nothing inside assembly, and
+// the tests that compare the short way with the general one then check the
+// portable steps too.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TW_SANITIZED_BUILD 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TW_SANITIZED_BUILD 1
+#endif
+#if defined(__x86_64__) && !defined(TW_SANITIZED_BUILD)
+#define TW_SUM_WINDOW_ASM 1
+#endif
+
 #include "types/decimal.h"
 #include "types/decimal_internal.h"
 #include "types/decimal_words.h"
@@ -220,7 +236,7 @@ struct LaneSum {
                                                  unsigned kind) noexcept {
     LaneSum r;
     const SumTables &tab = kSumTables[kind];
-#if defined(__x86_64__)
+#if defined(TW_SUM_WINDOW_ASM)
     int64_t p = x.exponent;
     int64_t q = y.exponent;
     uint64_t m = lx;

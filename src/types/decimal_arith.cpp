@@ -19,10 +19,11 @@
 #include <emmintrin.h>
 #endif
 
-// The window sum is written out in assembly on x86-64. Sanitizer builds take
-// the portable steps instead: the sanitizers see nothing inside assembly, and
-// the tests that compare the short way with the general one then check the
-// portable steps too.
+// The window sum is written out in assembly on x86-64 when optimising (its
+// operands need more registers than an unoptimised build leaves). Sanitizer
+// builds take the portable steps instead: the sanitizers see nothing inside
+// assembly, and the tests that compare the short way with the general one
+// then check the portable steps too.
 #if defined(__has_feature)
 #if __has_feature(address_sanitizer)
 #define TW_SANITIZED_BUILD 1
@@ -31,7 +32,7 @@
 #if defined(__SANITIZE_ADDRESS__)
 #define TW_SANITIZED_BUILD 1
 #endif
-#if defined(__x86_64__) && !defined(TW_SANITIZED_BUILD)
+#if defined(__x86_64__) && defined(__OPTIMIZE__) && !defined(TW_SANITIZED_BUILD)
 #define TW_SUM_WINDOW_ASM 1
 #endif
 

@@ -107,6 +107,26 @@ struct Context {
     std::uint32_t row_of_byte(unsigned b) const noexcept {
         return item_u16(root_item(rows, static_cast<unsigned char>(b)));
     }
+    // Row of the character of two bytes b, b1 (kNoRow when it has none).
+    std::uint32_t row_of_pair(unsigned b, unsigned b1) const noexcept {
+        if ((rows.root.flags[b] & kCkChild) == 0) return kNoRow;
+        const CkNode &node = *rows.root.children[b];
+        return (node.flags[b1] & kCkEnds) != 0 ? item_u16(node.data + b1 * rows.item_stride)
+                                               : kNoRow;
+    }
+    // False when the character at p (multibyte text, not at its end) is
+    // known to occur inside no element past the element's first character:
+    // one of a byte, or of two bytes, outside the sets derived at load.
+    bool may_be_inner(const unsigned char *p, const unsigned char *end) const noexcept {
+        const unsigned b = p[0];
+        const CkNode &chars = loc.ctype->chars->root;
+        if (b < 0x80 || chars.flags[b] == kCkEnds) return (c.element_inner[b >> 6] >> (b & 63) & 1) != 0;
+        if ((chars.flags[b] & kCkChild) == 0 || (end != nullptr ? end - p < 2 : p[1] == 0)) return true;
+        const unsigned b1 = p[1];
+        if (chars.children[b]->flags[b1] != kCkEnds) return true;
+        const gl_wchar_t v = b << 8 | b1;
+        return (c.element_inner_high[v >> 6 & 15] >> (v & 63) & 1) != 0;
+    }
     // Row of a wide value: single-byte locales index the root; others look
     // up the value's encoding.
     std::uint32_t row_of_code(gl_wchar_t wc) const noexcept {
@@ -223,6 +243,17 @@ class MultibyteSource {
             ++p_;
             u = Unit{b, (x_->rows.root.flags[b] & kCkEnds) != 0 ? x_->row_of_byte(b) : kNoRow};
             return 1;
+        }
+        if ((chars_->root.flags[b] & kCkChild) != 0 &&
+            (end_ != nullptr ? end_ - p_ >= 2 : one_byte_end_ && p_[1] != 0)) {
+            // A character of two bytes (the second ends the key) read
+            // inline, its row too.
+            const unsigned b1 = p_[1];
+            if (chars_->root.children[b]->flags[b1] == kCkEnds) {
+                p_ += 2;
+                u = Unit{b << 8 | b1, x_->row_of_pair(b, b1)};
+                return 1;
+            }
         }
         const unsigned char *start = p_;
         gl_wchar_t v = 0;
@@ -1368,7 +1399,7 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
                 safe = p;
             } else {
                 const auto plain_at = [&](const unsigned char *r, const unsigned char *e) {
-                    return end_at(r, e) || (*r < 0x80 && !is_inner(*r));
+                    return end_at(r, e) || !x.may_be_inner(r, e);
                 };
                 if (plain_at(p, ea) && plain_at(q, eb)) {
                     safe = p;
@@ -1390,9 +1421,8 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
             const unsigned c = *pa;
             long n = 1;
             gl_wchar_t v = c;
-            if (chars.root.flags[c] == kCkEnds) {
-                if (*pb != c) break;
-            } else {
+            if (*pb != c) break;
+            if (chars.root.flags[c] != kCkEnds) {
                 n = common_char(0, v);
                 if (n == 0) break;
             }
@@ -1576,9 +1606,7 @@ int compare_byte_passes(const Context &x, const ElementStarts *starts, const cha
         if (starts != nullptr && starts->may_start(b)) {
             if (x.c.element_of_one) return 0;
             const bool last = end != nullptr ? end - p < 2 : p[1] == 0;
-            if (!last && (p[1] >= 0x80 || (x.c.element_inner[p[1] >> 6] >> (p[1] & 63) & 1) != 0)) {
-                return 0;
-            }
+            if (!last && x.may_be_inner(p + 1, end)) return 0;
         }
         u = Unit{b, (rows.flags[b] & kCkEnds) != 0 ? x.row_of_byte(b) : kNoRow};
         return 1;
@@ -1589,12 +1617,7 @@ int compare_byte_passes(const Context &x, const ElementStarts *starts, const cha
     if (chars.children[b]->flags[b1] != kCkEnds) return 0;
     const gl_wchar_t code = b << 8 | b1;
     if (starts != nullptr && starts->may_start(code)) return 0;
-    std::uint32_t row = kNoRow;
-    if ((rows.flags[b] & kCkChild) != 0) {
-        const CkNode &node = *rows.children[b];
-        if ((node.flags[b1] & kCkEnds) != 0) row = item_u16(node.data + b1 * x.rows.item_stride);
-    }
-    u = Unit{code, row};
+    u = Unit{code, x.row_of_pair(b, b1)};
     return 2;
 }
 

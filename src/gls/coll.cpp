@@ -127,6 +127,25 @@ struct Context {
         const gl_wchar_t v = b << 8 | b1;
         return (c.element_inner_high[v >> 6 & 15] >> (v & 63) & 1) != 0;
     }
+    // The key in pairs (a pass's pair_keys) of the character of two bytes at
+    // p (multibyte text, not at its end), when the pair table holds it and
+    // the character table reads the two bytes as one character; else
+    // kCollKeyUnusual.
+    [[gnu::always_inline]] std::uint32_t pair_key(const std::uint32_t *pairs, const unsigned char *p,
+                                                  const unsigned char *end) const noexcept {
+        const unsigned lead = p[0] - 0xC0u;
+        if (lead >= kCollPairLeads || (end != nullptr && end - p < 2)) return kCollKeyUnusual;
+        // (A terminated string's zero byte is no second byte.)
+        const unsigned second = p[1] - 0x80u;
+        if (second >= 64) return kCollKeyUnusual;
+        const std::uint32_t key = pairs[lead * 64 + second];
+        if (key == kCollKeyUnusual) return key;
+        const CkNode &chars = loc.ctype->chars->root;
+        if ((chars.flags[p[0]] & kCkChild) == 0 || chars.children[p[0]]->flags[p[1]] != kCkEnds) {
+            return kCollKeyUnusual;
+        }
+        return key;
+    }
     // Row of a wide value: single-byte locales index the root; others look
     // up the value's encoding.
     std::uint32_t row_of_code(gl_wchar_t wc) const noexcept {
@@ -543,6 +562,11 @@ inline Weight make_weight(unsigned w, gl_wchar_t code) noexcept {
 // The weight of a byte's key (coll_byte_key).
 inline Weight key_weight(std::uint32_t key) noexcept {
     return Weight{key >> 9} << 33 | Weight{key >> 8 & 1} << 32 | (key & 0xFF);
+}
+
+// The weight of a pair's key (coll_pair_key).
+inline Weight pair_weight(std::uint32_t key) noexcept {
+    return Weight{key >> 17} << 33 | Weight{key >> 16 & 1} << 32 | (key & 0xFFFF);
 }
 
 
@@ -1483,6 +1507,14 @@ bool skip_common_prefix(const Context &x, const ElementStarts *starts, const cha
     } else {
         const CkTable &chars = *x.loc.ctype->chars;
         if (len < 0 && (code == 0 || chars.shortest_key != 1)) return 0;
+        if (x.c.pair_keys != nullptr) {
+            // weights is the first pass's: so are the first pair keys.
+            const std::uint32_t key = x.pair_key(x.c.pair_keys, p, len < 0 ? nullptr : p + len);
+            if (key != kCollKeyUnusual) {
+                w = pair_weight(key);
+                return 2;
+            }
+        }
         if (chars.root.flags[code] == kCkEnds) {
             if ((x.rows.root.flags[code] & kCkEnds) == 0) return 0;
             row = x.row_of_byte(code);
@@ -1644,6 +1676,8 @@ int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *sta
     for (int pass = 0; pass < x.c.pass_count && result == 0; ++pass) {
         const std::uint16_t *weights = x.pass_weights(pass);
         const std::uint32_t *keys = x.c.byte_keys + pass * 256;
+        const std::uint32_t *pairs =
+            x.c.pair_keys != nullptr ? x.c.pair_keys + pass * kCollPairLeads * 64 : nullptr;
         // The next weight of the pass from p; false where the machinery
         // must take over.
         const auto next = [&](const unsigned char *&p, const unsigned char *end,
@@ -1657,6 +1691,13 @@ int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *sta
                     ++p;
                     w = key_weight(key);
                     return true;
+                }
+                if (pairs != nullptr) {
+                    if (const std::uint32_t key = x.pair_key(pairs, p, end); key != kCollKeyUnusual) {
+                        p += 2;
+                        w = pair_weight(key);
+                        return true;
+                    }
                 }
                 Unit u;
                 if (const long n = short_unit(x, starts, p, end, u); n > 0) {

@@ -609,6 +609,17 @@ T *new_array(LcArena &arena, std::size_t n) noexcept {
         for (unsigned b = 0; b < 256; ++b) keys[p * 256 + b] = coll_byte_key(d, static_cast<int>(p), b);
     }
     d.byte_keys = keys;
+    if (d.rows->longest_key > 1) {
+        constexpr std::size_t kPerPass = kCollPairLeads * 64;
+        auto *pairs = new_array<std::uint32_t>(d.arena, passes * kPerPass + 1);
+        if (pairs == nullptr) return kGlNoMemory;
+        for (std::size_t p = 0; p < passes; ++p) {
+            for (unsigned i = 0; i < kPerPass; ++i) {
+                pairs[p * kPerPass + i] = coll_pair_key(d, static_cast<int>(p), 0xC0 + i / 64, 0x80 + i % 64);
+            }
+        }
+        d.pair_keys = pairs;
+    }
     return kGlOk;
 }
 

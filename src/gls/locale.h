@@ -212,6 +212,10 @@ struct CollateData {
     // Derived at load: per pass, 256 comparison keys by byte (pass-major),
     // see coll_byte_key.
     const std::uint32_t *byte_keys;
+    // Derived at load where the row table has longer keys: per pass, the
+    // comparison keys of the pairs of bytes lead 0xC0..0xDF, second
+    // 0x80..0xBF (pass-major, 2048 each), see coll_pair_key; else null.
+    const std::uint32_t *pair_keys;
     // Derived at load: every byte from 1 to 0x7F is a key of the row table.
     bool ascii_rows;
     // Derived at load: some row that text can reach weighs 0 in a pass (its
@@ -246,6 +250,29 @@ inline std::uint32_t coll_byte_key(const CollateData &c, int pass, unsigned byte
     const unsigned value = w & 0x3FFF;
     if (starts || (w & kCollExpansionRef) != 0 || value <= 1) return kCollKeyUnusual;
     return (w & kCollByCode) != 0 ? value << 9 | 0x100 | byte : value << 9;
+}
+
+// The comparison key in a pass of a character of two bytes lead, second
+// (lead 0xC0..0xDF, second 0x80..0xBF) when it alone is its unit: the
+// weight's value << 17, the code rule's bit << 16 and then the character's
+// value, so keys order as the weights do. kCollKeyUnusual where the pair is
+// no key of the row table or needs the full reading (it may start an
+// element, expands, ends the reading or is ignored). Whether the pair is a
+// character at all is for the reader to check against the character table.
+inline constexpr unsigned kCollPairLeads = 32;
+inline std::uint32_t coll_pair_key(const CollateData &c, int pass, unsigned lead,
+                                   unsigned second) noexcept {
+    const CkNode &root = c.rows->root;
+    if ((root.flags[lead] & kCkChild) == 0) return kCollKeyUnusual;
+    const CkNode &node = *root.children[lead];
+    if ((node.flags[second] & kCkEnds) == 0) return kCollKeyUnusual;
+    const unsigned code = lead << 8 | second;
+    if (code >= c.element_first_lo && code <= c.element_first_hi) return kCollKeyUnusual;
+    const unsigned row = item_u16(node.data + second * c.rows->item_stride);
+    const unsigned w = coll_weight(c, pass, static_cast<int>(row));
+    const unsigned value = w & 0x3FFF;
+    if ((w & kCollExpansionRef) != 0 || value <= 1) return kCollKeyUnusual;
+    return (w & kCollByCode) != 0 ? value << 17 | 0x10000 | code : value << 17;
 }
 
 struct NumericData {

@@ -224,7 +224,7 @@ constinit CollateData g_null_collate{-1,      kCollNull, nullptr, 0,       0,   
                                      0,       0,         0,       nullptr, nullptr, nullptr,
                                      nullptr, nullptr,   1,       {0, 0},
                                      0,       1,         0,       {0, 0, 0, 0},
-                                     {},      false,     nullptr,
+                                     {},      false,     nullptr,  nullptr,
                                      false,   false,     kNoArena};
 
 constexpr LcGrouping kNoGrouping{};
@@ -307,7 +307,7 @@ constinit CtypeData g_default_ctype{-1, &g_default_chars,  0,   nullptr, &g_defa
 constinit CollateData g_default_collate{
     -1,      kCollTable, &g_default_rows, 1,       255, 1,       0, 0, 257, kForwardPass,
     nullptr, nullptr,    kCodeWeights.w,  nullptr, 1,   {0, 0}, 0, 1, 0, {0, 0, 0, 0},
-    {},      false,   nullptr, false, false, kNoArena};
+    {},      false,   nullptr, nullptr, false, false, kNoArena};
 
 // ---- Objects -----------------------------------------------------------------------
 

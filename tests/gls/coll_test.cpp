@@ -1039,6 +1039,78 @@ TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInMultibyteText) {
     }
 }
 
+// Characters of two bytes take their weights from a table of pairs (lead
+// C0..DF, second 80..BF): the pairs at its edges and just outside it, ones
+// whose weight orders by code, is ignored or expands, one that starts an
+// element next to one that does not, a pair the character table reads as
+// the start of a longer character, and letters that start an element next
+// to such characters. Every order is checked against the wide comparison
+// and the keys.
+TEST(Collation, CharactersOfTwoBytesWeighAsTheirRows) {
+    CollFixture fx(3, 1);
+    fx.letters();
+    fx.row("\xC0\x80", 60);
+    fx.weights(60, {kCollByCode | 45, 2});  // a value of their own, then by code
+    fx.row("\xC0\x81", 61);
+    fx.weights(61, {kCollByCode | 45, 3});
+    fx.row("\xDF\xBF", 62);
+    fx.weights(62, {12, 4});  // 'c' in the first pass
+    fx.row("\xDF\xBE", 63);
+    fx.weights(63, {1, 1});  // ignored
+    fx.row("\xC3\xA9", 64);
+    fx.weights(64, {fx.expansion("ae"), 5});
+    fx.row("\xE0\x80", 65);
+    fx.weights(65, {11, 4});
+    fx.row("\xC4\xC0", 66);
+    fx.weights(66, {11, 5});
+    fx.row("\xD1\x80", 67);  // only ever read as the start of D1 80 80
+    fx.weights(67, {14, 2});
+    fx.row("\xD1\x80\x80", 68);
+    fx.weights(68, {14, 3});
+    fx.row("\xC5\x81", 69);
+    fx.weights(69, {13, 2});
+    fx.row("\xC5\x80", 70);
+    fx.weights(70, {13, 3});
+    fx.element(71, std::vector<gl_wchar_t>{0xC581, 'a'});
+    fx.weights(71, {40, 2});
+    fx.element(72, std::vector<gl_wchar_t>{'l', 0xDFBF});
+    fx.weights(72, {41, 2});
+    fx.character("\xC3\xBF");  // no row: ends the reading
+    gl_locale_t *loc = fx.load();
+    const std::string pieces[] = {"f", "c", "\xC0\x80", "\xC0\x81", "\xDF\xBF", "\xDF\xBE",
+                                  "\xC3\xA9", "\xE0\x80", "\xC4\xC0", "\xD1\x80\x80",
+                                  "\xC5\x81", "\xC5\x80", "\xC3\xBF", "l"};
+    std::vector<std::string> words;
+    for (const std::string &p : pieces) {
+        for (const std::string &w : {p, p + "a", "b" + p, "ab" + p + "c", p + p}) words.push_back(w);
+    }
+    for (const std::string &a : words) {
+        for (const std::string &b : words) expect_as_reference(loc, a, b);
+    }
+    // A pair cut by the end, a lead without its second byte, and a pair the
+    // character table continues: bytes that are no character.
+    const std::pair<std::string, std::string> bad[] = {
+        {"\xD1\x80" "a", "b"}, {"b", "\xD1\x80"}, {"a\xC0", "b"}, {"\xC0" "a", "\xC0" "b"},
+        {"\xDF\xBF\xBF", "\xDF\xBF" "a"}, {"ab\xC0\xC0", "ac"}};
+    for (const auto &[a, b] : bad) {
+        for (const bool counted : {false, true}) {
+            loc->error = 0;
+            const int r = counted ? _zdx_gl_im_mbfscoll(loc, a.data(), static_cast<int>(a.size()),
+                                                        b.data(), static_cast<int>(b.size()))
+                                  : _gl_im_mbscoll(loc, a.c_str(), b.c_str());
+            EXPECT_EQ(r, 0) << a << " / " << b;
+            EXPECT_EQ(gl_errno(loc), GL_CO_E_BADCHAR) << a << " / " << b;
+        }
+    }
+    // Pairs cut by a counted length before their second byte.
+    for (const auto &[a, n] : {std::pair<std::string, int>{"\xC0\x80", 1}, {"ab\xDF\xBF", 3}}) {
+        loc->error = 0;
+        EXPECT_EQ(_zdx_gl_im_mbfscoll(loc, a.data(), n, "b", 1), 0) << a;
+        EXPECT_EQ(gl_errno(loc), GL_CO_E_BADCHAR) << a;
+    }
+    loc->error = 0;
+}
+
 // Terminated strings whose terminator is the last byte before a page that
 // cannot be read: a common start read a word at a time must not touch it.
 TEST(Collation, CommonStartsStopAtTheLastReadablePage) {

@@ -932,6 +932,14 @@ template <int kDigits>
     q[0] = static_cast<unsigned char>(v + 2);
 }
 
+// A value below 254 * 254 in two key digits, without a branch on its size
+// (weights fall on both sides of 254 at random, codes mostly below).
+[[gnu::always_inline]] inline void store_two(unsigned char *q, std::uint32_t v) noexcept {
+    const std::uint32_t high = v / 254;
+    q[0] = static_cast<unsigned char>(high + 2);
+    q[1] = static_cast<unsigned char>(v - high * 254 + 2);
+}
+
 // value in digits key digits, most significant first, each plus 2; values
 // beyond the digits are clamped to the largest they hold.
 [[gnu::always_inline]] inline void store_digits(unsigned char *q, std::uint64_t value,
@@ -982,6 +990,15 @@ class KeyOut {
         store_digits(d, value, digits);
         for (int i = 0; i < digits; ++i) put(d[i]);
     }
+    // A weight of two key digits (every value of 14 bits fits).
+    [[gnu::always_inline]] void weight2(std::uint32_t value) noexcept {
+        if (n_ + 2 <= size_) {
+            store_two(out_ + n_, value);
+            n_ += 2;
+            return;
+        }
+        digits(value, 2);
+    }
     long length() const noexcept { return n_; }
     std::uint64_t room() const noexcept { return static_cast<std::uint64_t>(size_ - n_); }
     unsigned char *next() const noexcept { return out_ + n_; }
@@ -1008,6 +1025,10 @@ struct RawOut {
     [[gnu::always_inline]] void digits(std::uint64_t value, int digits) noexcept {
         store_digits(p, value, digits);
         p += digits;
+    }
+    [[gnu::always_inline]] void weight2(std::uint32_t value) noexcept {
+        store_two(p, value);
+        p += 2;
     }
 };
 
@@ -1047,7 +1068,11 @@ void write_passes(const Context &x, T &text, Out &out_given, int weight_digits_g
             const unsigned v = w & kValueMask;
             if (v == 0) break;
             if (v == 1) continue;
-            out.digits(v - 2, weight_digits);
+            if constexpr (kWeightDigits == 2) {
+                out.weight2(v - 2);
+            } else {
+                out.digits(v - 2, weight_digits);
+            }
             if ((w & kCollByCode) != 0) out.digits(u.code, digits_of_code);
         }
     }

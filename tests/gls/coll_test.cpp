@@ -452,6 +452,25 @@ TEST(Collation, KeysAreWeightsInKeyDigits) {
     // 5 - 2 = 3 -> (0, 3); 'x' 120 -> (0, 120); 298 = 1 * 254 + 44.
     const unsigned char expected2[] = {2, 5, 2, 122, 3, 46, 0};
     EXPECT_EQ(std::memcmp(key, expected2, sizeof expected2), 0);
+    // Characters of up to four bytes: codes in five digits, and weights of
+    // two digits on both sides of 254.
+    CollFixture wide_codes(4, 1);
+    wide_codes.passes({kCollPassForward});
+    wide_codes.weights(0, {0x3FFF});
+    wide_codes.row("x", 1);
+    wide_codes.row("y", 2);
+    wide_codes.row("\xF0\x90\x80\x80", 3);
+    wide_codes.weights(1, {kCollByCode | 5});
+    wide_codes.weights(2, {300});
+    wide_codes.weights(3, {kCollByCode | 260});
+    wide_codes.max_weight(300);
+    gl_locale_t *w4 = wide_codes.load();
+    unsigned char key4[24];
+    ASSERT_EQ(gl_full_mbsxfrm(w4, key4, "xy\xF0\x90\x80\x80", sizeof key4), 16);
+    // 298 = 1 * 254 + 44, 258 = 1 * 254 + 4; 0xF0908080 in digits 0, 246,
+    // 74, 39, 86.
+    const unsigned char expected4[] = {2, 5, 2, 2, 2, 2, 122, 3, 46, 3, 6, 2, 248, 76, 41, 88, 0};
+    EXPECT_EQ(std::memcmp(key4, expected4, sizeof expected4), 0);
     EXPECT_EQ(coll::key_digits(253), 1);
     EXPECT_EQ(coll::key_digits(254), 2);
     EXPECT_EQ(coll::key_digits(64516), 3);

@@ -29,6 +29,10 @@
 #include "gls/coll.h"
 #include "gls/mb.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tarnwick::gls::coll {
 namespace {
 
@@ -220,6 +224,42 @@ __attribute__((no_sanitize_address)) inline std::size_t zero_or_high(
     }
 }
 
+// True when every byte of terminated s before its zero byte is below 0x80
+// or one of a pair lead C2..DF, second 80..BF (in a locale with utf8_pairs:
+// s holds only characters); false when not so, or not known (near the end
+// of a page, or no vector unit: the caller walks). Reads 16 bytes at a
+// time, never past the page holding the string's own bytes.
+__attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char *s) noexcept {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    unsigned carry = 0;  // the last block ended with a lead byte
+    for (;;) {
+        if ((reinterpret_cast<std::uintptr_t>(s) & 4095) > 4096 - 16) return false;
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const auto mask = [&](int keep, int value) {
+            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
+                _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(keep))),
+                _mm_set1_epi8(static_cast<char>(value)))));
+        };
+        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
+        const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
+        const unsigned lead = mask(0xE0, 0xC0) & ~mask(0xFE, 0xC0);  // C2..DF
+        const unsigned second = mask(0xC0, 0x80);                     // 80..BF
+        // The bytes up to the zero byte, which must not follow a lead.
+        const unsigned upto = ends != 0 ? ends ^ (ends - 1) : 0xFFFFu;
+        const unsigned bad =
+            ((high & ~(lead | second)) | (second ^ ((lead << 1 | carry) & 0xFFFFu))) & upto;
+        if (bad != 0) return false;
+        if (ends != 0) return true;
+        carry = lead >> 15;
+        s += 16;
+    }
+#else
+    (void)s;
+    return false;
+#endif
+}
+
 // ---- Sources: characters of one input -------------------------------------------------
 // next() answers 1 with a unit (the character's own row), 0 at the end, or
 // -code on bytes that are no character. check_rest() walks what is left.
@@ -283,7 +323,13 @@ class MultibyteSource {
         u = Unit{v, item != nullptr ? item_u16(item) : kNoRow};
         return 1;
     }
-    int check_rest() noexcept {
+    [[gnu::always_inline]] int check_rest() noexcept {
+        // Terminated text of ASCII and pairs C2..DF 80..BF alone, where the
+        // locale reads every such pair as one character.
+        if (end_ == nullptr && x_->loc.ctype->utf8_pairs && pairs_only(p_)) return 0;
+        return check_rest_walking();
+    }
+    [[gnu::noinline]] int check_rest_walking() noexcept {
         const std::uint8_t *flags = chars_->root.flags;
         const unsigned char *p = p_;
         if (end_ == nullptr && !one_byte_end_) {

@@ -402,6 +402,13 @@ Data *new_data() noexcept {
     for (int b = 0; b < 0x80 && d.ascii_one_byte; ++b) {
         d.ascii_one_byte = d.chars->root.flags[b] == kCkEnds;
     }
+    d.utf8_pairs = d.ascii_one_byte;
+    for (unsigned lead = 0xC2; lead <= 0xDF && d.utf8_pairs; ++lead) {
+        d.utf8_pairs = (d.chars->root.flags[lead] & kCkChild) != 0;
+        for (unsigned b = 0x80; b <= 0xBF && d.utf8_pairs; ++b) {
+            d.utf8_pairs = d.chars->root.children[lead]->flags[b] == kCkEnds;
+        }
+    }
     int count = 0;
     if (const GlError e = read_int(in, kLcMaxClasses, count); e != kGlOk) return e;
     if (count > 0) {

@@ -146,6 +146,10 @@ struct CtypeData {
     // Derived at load: true when every byte below 0x80 is a character of one
     // byte of chars (false also when not known).
     bool ascii_one_byte;
+    // Derived at load: ascii_one_byte, and every pair of bytes C2..DF,
+    // 80..BF is a character of exactly two bytes (false also when not
+    // known). Text of such bytes alone needs no walk.
+    bool utf8_pairs;
     LcArena arena;
 };
 

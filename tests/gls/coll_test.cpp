@@ -1130,6 +1130,54 @@ TEST(Collation, CharactersOfTwoBytesWeighAsTheirRows) {
     loc->error = 0;
 }
 
+// Rests of ASCII and pairs C2..DF 80..BF are checked many bytes at a time
+// where the character table reads every such pair as a character: bytes
+// that are no character (a lone lead or second byte, a lead before the
+// zero byte, pairs outside that range whether the table has them or not)
+// at every position and alignment give the error exactly when the
+// conversion to wide values fails. A table that lacks one pair of the
+// range gets no such shortcut.
+TEST(Collation, RestsOfPairsFailExactlyWhereTheConversionDoes) {
+    for (const bool lacking : {false, true}) {
+        SCOPED_TRACE(lacking);
+        CollFixture fx(3, 1);
+        fx.letters();
+        for (int b = 0; b < 0x80; ++b) fx.character(std::string(1, static_cast<char>(b)));
+        for (int lead = 0xC2; lead <= 0xDF; ++lead) {
+            for (int second = 0x80; second <= 0xBF; ++second) {
+                if (lacking && lead == 0xD5 && second == 0x85) continue;
+                fx.character(std::string{static_cast<char>(lead), static_cast<char>(second)});
+            }
+        }
+        fx.character("\xC0\x80");      // a pair outside the range, in the table
+        fx.character("\xE0\xA0\x80");  // a character of three bytes
+        gl_locale_t *loc = fx.load();
+        EXPECT_EQ(loc->ctype->utf8_pairs, !lacking);
+        const std::string tails[] = {"\xC3\xA9", "\xC3", "\xC3" "a", "\xA9", "\xC3\xA9\xA9",
+                                     "\xC0\x80", "\xC1\xBF", "\xE0\xA0\x80", "\xE0\xA0",
+                                     "\xD5\x85", "\xDF\xBF", "\xFF", "\xC2\x80\xDF"};
+        alignas(16) char buf[96];
+        for (const std::string &tail : tails) {
+            for (std::size_t before = 0; before <= 33; ++before) {
+                for (const std::string &after : {std::string(), std::string("bc\xC3\xA9")}) {
+                    const std::string rest = std::string(before, 'a') + tail + after;
+                    const bool whole =
+                        _zdx_gl_im_mbfstowcfs(loc, nullptr, rest.c_str(), -1, 1000) >= 0;
+                    for (std::size_t offset = 0; offset < 16; ++offset) {
+                        // "b" and then the rest: the first letters decide.
+                        buf[offset] = 'b';
+                        std::memcpy(buf + offset + 1, rest.c_str(), rest.size() + 1);
+                        loc->error = 0;
+                        EXPECT_GT(_gl_im_mbscoll(loc, buf + offset, "a"), whole ? 0 : -1) << rest;
+                        EXPECT_EQ(gl_errno(loc), whole ? 0 : GL_CO_E_BADCHAR) << rest << " " << offset;
+                    }
+                }
+            }
+        }
+        loc->error = 0;
+    }
+}
+
 // Terminated strings whose terminator is the last byte before a page that
 // cannot be read: a common start read a word at a time must not touch it.
 TEST(Collation, CommonStartsStopAtTheLastReadablePage) {

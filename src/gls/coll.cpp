@@ -225,11 +225,13 @@ __attribute__((no_sanitize_address)) inline std::size_t zero_or_high(
 }
 
 // True when every byte of terminated s before its zero byte is below 0x80
-// or one of a pair lead C2..DF, second 80..BF (in a locale with utf8_pairs:
-// s holds only characters); false when not so, or not known (near the end
-// of a page, or no vector unit: the caller walks). Reads 16 bytes at a
-// time, never past the page holding the string's own bytes.
-__attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char *s) noexcept {
+// or one of a pair lead C2..DF, second 80..BF that pairs (pair_chars)
+// holds: where bytes below 0x80 are characters, s holds only characters.
+// False when not so, or not known (near the end of a page, or no vector
+// unit: the caller walks). Reads 16 bytes at a time, never past the page
+// holding the string's own bytes.
+__attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char *s,
+                                                            const std::uint64_t *pairs) noexcept {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
     unsigned carry = 0;  // the last block ended with a lead byte
@@ -250,6 +252,12 @@ __attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char 
         const unsigned bad =
             ((high & ~(lead | second)) | (second ^ ((lead << 1 | carry) & 0xFFFFu))) & upto;
         if (bad != 0) return false;
+        // Each pair a character (a lead's second byte is the string's own,
+        // in the next block at the last position).
+        for (unsigned leads = lead & upto; leads != 0; leads &= leads - 1) {
+            const auto i = static_cast<unsigned>(std::countr_zero(leads));
+            if ((pairs[s[i] - 0xC0] >> (s[i + 1] & 63) & 1) == 0) return false;
+        }
         if (ends != 0) return true;
         carry = lead >> 15;
         s += 16;
@@ -324,9 +332,12 @@ class MultibyteSource {
         return 1;
     }
     [[gnu::always_inline]] int check_rest() noexcept {
-        // Terminated text of ASCII and pairs C2..DF 80..BF alone, where the
-        // locale reads every such pair as one character.
-        if (end_ == nullptr && x_->loc.ctype->utf8_pairs && pairs_only(p_)) return 0;
+        // Terminated text of bytes below 0x80, where each is a character,
+        // and pairs C2..DF 80..BF that are characters.
+        if (end_ == nullptr && x_->loc.ctype->ascii_one_byte &&
+            pairs_only(p_, x_->loc.ctype->pair_chars)) {
+            return 0;
+        }
         return check_rest_walking();
     }
     [[gnu::noinline]] int check_rest_walking() noexcept {

@@ -402,11 +402,12 @@ Data *new_data() noexcept {
     for (int b = 0; b < 0x80 && d.ascii_one_byte; ++b) {
         d.ascii_one_byte = d.chars->root.flags[b] == kCkEnds;
     }
-    d.utf8_pairs = d.ascii_one_byte;
-    for (unsigned lead = 0xC2; lead <= 0xDF && d.utf8_pairs; ++lead) {
-        d.utf8_pairs = (d.chars->root.flags[lead] & kCkChild) != 0;
-        for (unsigned b = 0x80; b <= 0xBF && d.utf8_pairs; ++b) {
-            d.utf8_pairs = d.chars->root.children[lead]->flags[b] == kCkEnds;
+    for (unsigned lead = 0xC0; d.chars != nullptr && lead <= 0xDF; ++lead) {
+        if ((d.chars->root.flags[lead] & kCkChild) == 0) continue;
+        for (unsigned b = 0x80; b <= 0xBF; ++b) {
+            if (d.chars->root.children[lead]->flags[b] == kCkEnds) {
+                d.pair_chars[lead - 0xC0] |= std::uint64_t{1} << (b - 0x80);
+            }
         }
     }
     int count = 0;

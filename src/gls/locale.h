@@ -146,10 +146,11 @@ struct CtypeData {
     // Derived at load: true when every byte below 0x80 is a character of one
     // byte of chars (false also when not known).
     bool ascii_one_byte;
-    // Derived at load: ascii_one_byte, and every pair of bytes C2..DF,
-    // 80..BF is a character of exactly two bytes (false also when not
-    // known). Text of such bytes alone needs no walk.
-    bool utf8_pairs;
+    // Derived at load: which pairs of bytes lead C0..DF, second 80..BF are
+    // characters of exactly two bytes (bit second - 0x80 of word
+    // lead - 0xC0; none when not known), so text of such pairs needs no
+    // walk.
+    std::uint64_t pair_chars[32];
     LcArena arena;
 };
 

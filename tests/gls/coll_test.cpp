@@ -1135,8 +1135,8 @@ TEST(Collation, CharactersOfTwoBytesWeighAsTheirRows) {
 // that are no character (a lone lead or second byte, a lead before the
 // zero byte, pairs outside that range whether the table has them or not)
 // at every position and alignment give the error exactly when the
-// conversion to wide values fails. A table that lacks one pair of the
-// range gets no such shortcut.
+// conversion to wide values fails, also where the table lacks one pair of
+// the range.
 TEST(Collation, RestsOfPairsFailExactlyWhereTheConversionDoes) {
     for (const bool lacking : {false, true}) {
         SCOPED_TRACE(lacking);
@@ -1152,7 +1152,6 @@ TEST(Collation, RestsOfPairsFailExactlyWhereTheConversionDoes) {
         fx.character("\xC0\x80");      // a pair outside the range, in the table
         fx.character("\xE0\xA0\x80");  // a character of three bytes
         gl_locale_t *loc = fx.load();
-        EXPECT_EQ(loc->ctype->utf8_pairs, !lacking);
         const std::string tails[] = {"\xC3\xA9", "\xC3", "\xC3" "a", "\xA9", "\xC3\xA9\xA9",
                                      "\xC0\x80", "\xC1\xBF", "\xE0\xA0\x80", "\xE0\xA0",
                                      "\xD5\x85", "\xDF\xBF", "\xFF", "\xC2\x80\xDF"};

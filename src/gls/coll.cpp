@@ -1759,7 +1759,9 @@ int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *sta
         const std::uint16_t *weights = x.pass_weights(pass);
         const std::uint32_t *keys = x.c.byte_keys + pass * 256;
         const std::uint32_t *pairs =
-            x.c.pair_keys != nullptr ? x.c.pair_keys + pass * kCollPairLeads * 64 : nullptr;
+            x.c.pair_keys != nullptr
+                ? x.c.pair_keys + static_cast<std::size_t>(pass) * kCollPairLeads * 64
+                : nullptr;
         // The next weight of the pass from p; false where the machinery
         // must take over.
         const auto next = [&](const unsigned char *&p, const unsigned char *end,

@@ -597,15 +597,25 @@ T *new_array(LcArena &arena, std::size_t n) noexcept {
             }
         }
     } zero{d};
-    if (d.rows->default_item != nullptr) zero.row(item_u16(d.rows->default_item));
-    for (int i = 0; i < d.element_count; ++i) zero.row(elements[i].row);
-    (void)for_each_key(
-        *d.rows,
-        [](void *context, const unsigned char *, std::size_t, const unsigned char *item) {
-            static_cast<ZeroWeights *>(context)->row(item_u16(item));
-            return true;
-        },
-        &zero);
+    // Walking every key costs a large table a quarter of its load; it is
+    // needed only when some row, reachable or not, weighs 0.
+    bool any_zero = false;
+    for (int r = 0; r <= d.highest_row && !any_zero; ++r) {
+        zero.row(static_cast<std::uint32_t>(r));
+        any_zero = zero.found;
+    }
+    zero.found = false;
+    if (any_zero) {
+        if (d.rows->default_item != nullptr) zero.row(item_u16(d.rows->default_item));
+        for (int i = 0; i < d.element_count; ++i) zero.row(elements[i].row);
+        (void)for_each_key(
+            *d.rows,
+            [](void *context, const unsigned char *, std::size_t, const unsigned char *item) {
+                static_cast<ZeroWeights *>(context)->row(item_u16(item));
+                return true;
+            },
+            &zero);
+    }
     d.zero_weights = zero.found;
     d.ascii_rows = true;
     for (unsigned b = 1; b < 0x80; ++b) {

@@ -340,6 +340,18 @@ class MultibyteSource {
         }
         return check_rest_walking();
     }
+    // Steps p over the character there (at most room bytes); false, with
+    // the position kept, on bytes that are no character.
+    [[gnu::always_inline]] bool step_over(const unsigned char *&p, std::size_t room) noexcept {
+        gl_wchar_t v = 0;
+        const int k = mb::walk(*chars_, p, room, v, nullptr);
+        if (k < 0) {
+            p_ = p;
+            return false;
+        }
+        p += k;
+        return true;
+    }
     [[gnu::noinline]] int check_rest_walking() noexcept {
         const std::uint8_t *flags = chars_->root.flags;
         const unsigned char *p = p_;
@@ -367,13 +379,7 @@ class MultibyteSource {
                     p += 2;
                     continue;
                 }
-                gl_wchar_t v = 0;
-                const int k = mb::walk(*chars_, p, mb::terminated_room(x_->loc, p), v, nullptr);
-                if (k < 0) {
-                    p_ = p;
-                    return kBadChar;
-                }
-                p += k;
+                if (!step_over(p, mb::terminated_room(x_->loc, p))) return kBadChar;
             }
             p_ = p;
             return 0;
@@ -390,13 +396,7 @@ class MultibyteSource {
             for (;;) {
                 p = first_high(lo, p, q);
                 if (p == q) break;
-                gl_wchar_t v = 0;
-                const int k = mb::walk(*chars_, p, static_cast<std::size_t>(q - p), v, nullptr);
-                if (k < 0) {
-                    p_ = p;
-                    return kBadChar;
-                }
-                p += k;
+                if (!step_over(p, static_cast<std::size_t>(q - p))) return kBadChar;
             }
         } else {
             while (p < q) {
@@ -404,13 +404,7 @@ class MultibyteSource {
                     ++p;
                     continue;
                 }
-                gl_wchar_t v = 0;
-                const int k = mb::walk(*chars_, p, static_cast<std::size_t>(q - p), v, nullptr);
-                if (k < 0) {
-                    p_ = p;
-                    return kBadChar;
-                }
-                p += k;
+                if (!step_over(p, static_cast<std::size_t>(q - p))) return kBadChar;
             }
         }
         p_ = q;

@@ -198,6 +198,13 @@ inline const unsigned char *first_high(const unsigned char *lo, const unsigned c
     return p;
 }
 
+// Bytes from p to the end of its page (4 KB pages or larger): reads of
+// terminated text past its zero byte stay inside this room, so they cannot
+// fault where the string's own bytes do not.
+inline std::size_t page_room(const unsigned char *p) noexcept {
+    return 4096 - (reinterpret_cast<std::uintptr_t>(p) & 4095);
+}
+
 // How many leading bytes of terminated s are neither zero nor from 0x80 on,
 // read eight at a time while a word does not cross a page: at or before
 // the first byte that is (the caller goes on byte by byte). Bytes past the
@@ -210,8 +217,9 @@ __attribute__((no_sanitize_address)) inline std::size_t zero_or_high(
     } else {
         constexpr std::uint64_t kOnes = 0x0101010101010101ull;
         constexpr std::uint64_t kHigh = 0x8080808080808080ull;
+        const std::size_t room = page_room(s);
         std::size_t i = 0;
-        while ((reinterpret_cast<std::uintptr_t>(s + i) & 4095) <= 4096 - 8) {
+        while (i + 8 <= room) {
             std::uint64_t w;
             std::memcpy(&w, s + i, 8);
             // A borrow only leaves a zero byte, so the first byte marked
@@ -236,7 +244,7 @@ __attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char 
     const __m128i zero = _mm_setzero_si128();
     unsigned carry = 0;  // the last block ended with a lead byte
     for (;;) {
-        if ((reinterpret_cast<std::uintptr_t>(s) & 4095) > 4096 - 16) return false;
+        if (page_room(s) < 16) return false;
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
         const auto mask = [&](int keep, int value) {
             return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
@@ -1356,10 +1364,9 @@ __attribute__((no_sanitize_address)) std::size_t plain_words(const unsigned char
     } else {
         constexpr std::uint64_t kOnes = 0x0101010101010101ull;
         constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-        constexpr std::uintptr_t kPageEnd = 4096 - 8;
+        const std::size_t room = std::min(page_room(a), page_room(b));
         std::size_t i = 0;
-        while ((reinterpret_cast<std::uintptr_t>(a + i) & 4095) <= kPageEnd &&
-               (reinterpret_cast<std::uintptr_t>(b + i) & 4095) <= kPageEnd) {
+        while (i + 8 <= room) {
             std::uint64_t wa;
             std::uint64_t wb;
             std::memcpy(&wa, a + i, 8);

@@ -917,6 +917,23 @@ void expect_as_reference(gl_locale_t *loc, const std::string &a, const std::stri
     EXPECT_EQ(gl_errno(loc), 0) << a << " / " << b;
 }
 
+// Each pair, terminated and counted, compares as 0 with the error of bytes
+// that are no character.
+void expect_bad_pairs(gl_locale_t *loc,
+                      std::initializer_list<std::pair<std::string, std::string>> bad) {
+    for (const auto &[a, b] : bad) {
+        for (const bool counted : {false, true}) {
+            loc->error = 0;
+            const int r = counted ? _zdx_gl_im_mbfscoll(loc, a.data(), static_cast<int>(a.size()),
+                                                        b.data(), static_cast<int>(b.size()))
+                                  : _gl_im_mbscoll(loc, a.c_str(), b.c_str());
+            EXPECT_EQ(r, 0) << a << " / " << b;
+            EXPECT_EQ(gl_errno(loc), GL_CO_E_BADCHAR) << a << " / " << b;
+        }
+    }
+    loc->error = 0;
+}
+
 // Pairs of base with one character changed at every position, and base
 // against each of its starts.
 std::vector<std::pair<std::string, std::string>> changed_everywhere(const std::string &base,
@@ -1038,23 +1055,12 @@ TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInMultibyteText) {
         }
         // Bytes that are no character after the first difference, in the
         // common start, and a character cut at the end.
-        const std::pair<std::string, std::string> bad[] = {
-            {"aaaaaaaaab\xFF", "aaaaaaaaac"},
-            {"aaaaaaaaa\xFF" "b", "aaaaaaaaa\xFF" "c"},
-            {"aaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaac\xC3"},
-            {"aaaaaaaal\xC2", "aaaaaaaal\xC2"},
-        };
-        for (const auto &[a, b] : bad) {
-            for (const bool counted : {false, true}) {
-                loc->error = 0;
-                const int r = counted ? _zdx_gl_im_mbfscoll(loc, a.data(), static_cast<int>(a.size()),
-                                                            b.data(), static_cast<int>(b.size()))
-                                      : _gl_im_mbscoll(loc, a.c_str(), b.c_str());
-                EXPECT_EQ(r, 0) << a << " / " << b;
-                EXPECT_EQ(gl_errno(loc), GL_CO_E_BADCHAR) << a << " / " << b;
-            }
-        }
-        loc->error = 0;
+        expect_bad_pairs(loc, {
+                                  {"aaaaaaaaab\xFF", "aaaaaaaaac"},
+                                  {"aaaaaaaaa\xFF" "b", "aaaaaaaaa\xFF" "c"},
+                                  {"aaaaaaaaaaaaaaab", "aaaaaaaaaaaaaaac\xC3"},
+                                  {"aaaaaaaal\xC2", "aaaaaaaal\xC2"},
+                              });
     }
 }
 
@@ -1108,19 +1114,12 @@ TEST(Collation, CharactersOfTwoBytesWeighAsTheirRows) {
     }
     // A pair cut by the end, a lead without its second byte, and a pair the
     // character table continues: bytes that are no character.
-    const std::pair<std::string, std::string> bad[] = {
-        {"\xD1\x80" "a", "b"}, {"b", "\xD1\x80"}, {"a\xC0", "b"}, {"\xC0" "a", "\xC0" "b"},
-        {"\xDF\xBF\xBF", "\xDF\xBF" "a"}, {"ab\xC0\xC0", "ac"}};
-    for (const auto &[a, b] : bad) {
-        for (const bool counted : {false, true}) {
-            loc->error = 0;
-            const int r = counted ? _zdx_gl_im_mbfscoll(loc, a.data(), static_cast<int>(a.size()),
-                                                        b.data(), static_cast<int>(b.size()))
-                                  : _gl_im_mbscoll(loc, a.c_str(), b.c_str());
-            EXPECT_EQ(r, 0) << a << " / " << b;
-            EXPECT_EQ(gl_errno(loc), GL_CO_E_BADCHAR) << a << " / " << b;
-        }
-    }
+    expect_bad_pairs(loc, {{"\xD1\x80" "a", "b"},
+                           {"b", "\xD1\x80"},
+                           {"a\xC0", "b"},
+                           {"\xC0" "a", "\xC0" "b"},
+                           {"\xDF\xBF\xBF", "\xDF\xBF" "a"},
+                           {"ab\xC0\xC0", "ac"}});
     // Pairs cut by a counted length before their second byte.
     for (const auto &[a, n] : {std::pair<std::string, int>{"\xC0\x80", 1}, {"ab\xDF\xBF", 3}}) {
         loc->error = 0;

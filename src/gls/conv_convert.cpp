@@ -115,6 +115,28 @@ struct Cursor {
     }
 };
 
+// Writes one character's item at the cursor: kInvalid for an item with no
+// meaning, kNoRoom when its bytes do not fit (nothing written then); notes
+// an inexact item. The caller advances the input.
+template <bool kWrite, bool kReverse = false>
+inline ConvStatus put_item(const unsigned char *item, Cursor &c, ConvRun &run) noexcept {
+    const unsigned head = item[0];
+    if ((head & kCvMeaningBits) == 0) return ConvStatus::kInvalid;
+    if ((head & kCvInexact) != 0) run.substituted = true;
+    const std::size_t n = head & kCvLengthMask;
+    if (n > c.room) return ConvStatus::kNoRoom;
+    if (kWrite) {
+        if (kReverse) {
+            put_reversed(c.o, item + 1, n);
+        } else {
+            put_bytes(c.o, item + 1, n);
+        }
+        c.o += n;
+    }
+    c.room -= n;
+    return ConvStatus::kDone;
+}
+
 // ---- Multibyte and little-endian target -------------------------------------
 
 // The length of the run of bytes 01..7f at the start of an 8-byte word,
@@ -400,22 +422,10 @@ inline ConvStatus convert_checked(const CkTable &table, Cursor &c, ConvRun &run,
     const ConvStatus status = walk<kBounded>(
         table, c.p, kBounded ? static_cast<std::size_t>(c.end - c.p) : 0, item, key_len);
     if (status != ConvStatus::kDone) return status;
-    const unsigned head = item[0];
-    if ((head & kCvMeaningBits) == 0) return ConvStatus::kInvalid;
-    if ((head & kCvInexact) != 0) run.substituted = true;
-    const std::size_t n = head & kCvLengthMask;
-    if (n > c.room) return ConvStatus::kNoRoom;
-    if (kWrite) {
-        if (kReverse) {
-            put_reversed(c.o, item + 1, n);
-        } else {
-            put_bytes(c.o, item + 1, n);
-        }
-        c.o += n;
-    }
-    c.room -= n;
+    const ConvStatus put = put_item<kWrite, kReverse>(item, c, run);
+    if (put != ConvStatus::kDone) return put;
     c.p += key_len;
-    stop = !kBounded && (head & kCvTerminator) != 0;
+    stop = !kBounded && (item[0] & kCvTerminator) != 0;
     return ConvStatus::kDone;
 }
 
@@ -556,24 +566,10 @@ ConvStatus convert_single_byte(const gl_conv &cv, ConvRun &run) noexcept {
         if (kBounded && c.p == c.end) break;
 
         const unsigned char *item = root_item(table, *c.p);
-        const unsigned head = item[0];
-        if ((head & kCvMeaningBits) == 0) {
-            status = ConvStatus::kInvalid;
-            break;
-        }
-        if ((head & kCvInexact) != 0) run.substituted = true;
-        const std::size_t n = head & kCvLengthMask;
-        if (n > c.room) {
-            status = ConvStatus::kNoRoom;
-            break;
-        }
-        if (kWrite) {
-            put_bytes(c.o, item + 1, n);
-            c.o += n;
-        }
-        c.room -= n;
+        status = put_item<kWrite>(item, c, run);
+        if (status != ConvStatus::kDone) break;
         ++c.p;
-        if (!kBounded && (head & kCvTerminator) != 0) break;
+        if (!kBounded && (item[0] & kCvTerminator) != 0) break;
     }
     c.store(run);
     return status;
@@ -607,24 +603,10 @@ ConvStatus convert_le_source(const gl_conv &cv, ConvRun &run) noexcept {
             break;
         }
         const unsigned char *item = node->data + c.p[0] * table.item_stride;
-        const unsigned head = item[0];
-        if ((head & kCvMeaningBits) == 0) {
-            status = ConvStatus::kInvalid;
-            break;
-        }
-        if ((head & kCvInexact) != 0) run.substituted = true;
-        const std::size_t n = head & kCvLengthMask;
-        if (n > c.room) {
-            status = ConvStatus::kNoRoom;
-            break;
-        }
-        if (kWrite) {
-            put_bytes(c.o, item + 1, n);
-            c.o += n;
-        }
-        c.room -= n;
+        status = put_item<kWrite>(item, c, run);
+        if (status != ConvStatus::kDone) break;
         c.p += kWidth;
-        if (!kBounded && (head & kCvTerminator) != 0) break;
+        if (!kBounded && (item[0] & kCvTerminator) != 0) break;
     }
     c.store(run);
     return status;

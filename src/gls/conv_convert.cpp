@@ -64,6 +64,17 @@ inline void put_reversed(unsigned char *o, const unsigned char *src, std::size_t
     for (std::size_t i = 0; i < n; ++i) o[i] = src[n - 1 - i];
 }
 
+// Writes an item's n output bytes, in the other order for a little-endian
+// target.
+inline void put_output(unsigned char *o, const unsigned char *item, std::size_t n,
+                       bool reverse) noexcept {
+    if (reverse) {
+        put_reversed(o, item + 1, n);
+    } else {
+        put_bytes(o, item + 1, n);
+    }
+}
+
 // Items the fast paths take: valid, without terminator and substitution
 // bits, and writing at least one byte (so that a whole-word store leaves at
 // most 3 bytes past the output).
@@ -126,11 +137,7 @@ inline ConvStatus put_item(const unsigned char *item, Cursor &c, ConvRun &run) n
     const std::size_t n = head & kCvLengthMask;
     if (n > c.room) return ConvStatus::kNoRoom;
     if (kWrite) {
-        if (kReverse) {
-            put_reversed(c.o, item + 1, n);
-        } else {
-            put_bytes(c.o, item + 1, n);
-        }
+        put_output(c.o, item, n, kReverse);
         c.o += n;
     }
     c.room -= n;
@@ -169,13 +176,7 @@ template <bool kWrite, bool kReverse>
         return 0;
     }
     n = item[0] & kCvLengthMask;
-    if (kWrite) {
-        if (kReverse) {
-            put_reversed(o, item + 1, n);
-        } else {
-            put_bytes(o, item + 1, n);
-        }
-    }
+    if (kWrite) put_output(o, item, n, kReverse);
     return key_len;
 }
 
@@ -751,36 +752,29 @@ bool both_equal_to_2_or_4(int a, int b) noexcept {
     return a == b && (a == 2 || a == 4);
 }
 
-// The fast entry of an item, or kCvSlowEntry when it is not plain.
-std::uint64_t fast_entry(const unsigned char *item, bool reverse) noexcept {
-    const unsigned head = item[0];
-    if (!is_plain(head)) return kCvSlowEntry;
-    const std::size_t n = head & kCvLengthMask;
+// The output bytes of a plain item as they lie in memory, zero-filled to a
+// word.
+std::uint32_t output_word(const unsigned char *item, std::size_t n, bool reverse) noexcept {
     unsigned char bytes[4] = {0, 0, 0, 0};
-    if (reverse) {
-        put_reversed(bytes, item + 1, n);
-    } else {
-        put_bytes(bytes, item + 1, n);
-    }
+    put_output(bytes, item, n, reverse);
     std::uint32_t word;
     std::memcpy(&word, bytes, 4);
-    return word | std::uint64_t{n} << 32;
+    return word;
+}
+
+// The fast entry of an item, or kCvSlowEntry when it is not plain.
+std::uint64_t fast_entry(const unsigned char *item, bool reverse) noexcept {
+    if (!is_plain(item[0])) return kCvSlowEntry;
+    const std::size_t n = item[0] & kCvLengthMask;
+    return output_word(item, n, reverse) | std::uint64_t{n} << 32;
 }
 
 // The lead-table entry of an item, or kCvPairSlow.
 std::uint32_t lead_table_entry(const unsigned char *item, bool reverse) noexcept {
-    const unsigned head = item[0];
-    if (!is_plain(head)) return kCvPairSlow;
-    const std::size_t n = head & kCvLengthMask;
-    unsigned char bytes[4] = {0, 0, 0, 0};
-    if (reverse) {
-        put_reversed(bytes, item + 1, n);
-    } else {
-        put_bytes(bytes, item + 1, n);
-    }
-    std::uint32_t word;
-    std::memcpy(&word, bytes, 4);
-    return (word & kCvPairOutputMask) | static_cast<std::uint32_t>(n) << kCvPairMetaShift;
+    if (!is_plain(item[0])) return kCvPairSlow;
+    const std::size_t n = item[0] & kCvLengthMask;
+    return (output_word(item, n, reverse) & kCvPairOutputMask) |
+           static_cast<std::uint32_t>(n) << kCvPairMetaShift;
 }
 
 // Rows lie 256 + 16 entries apart, so that the parts of successive rows

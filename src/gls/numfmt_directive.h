@@ -131,6 +131,23 @@ int parse_directive(Cursor &c, Directive &d) noexcept {
     }
 }
 
+// The base of an integer conversion letter.
+inline int base_of(char conv) noexcept {
+    switch (conv) {
+        case 'o':
+            return 8;
+        case 'q':
+            return 4;
+        case 'b':
+            return 2;
+        case 'x':
+        case 'X':
+            return 16;
+        default:
+            return 10;
+    }
+}
+
 inline Want want_of(const Directive &d) noexcept {
     switch (d.conv) {
         case '%':

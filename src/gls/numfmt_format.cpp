@@ -21,6 +21,7 @@ namespace {
 
 using detail::ArrayArgs;
 using detail::assign_slots;
+using detail::base_of;
 using detail::Columns;
 using detail::copy_literal;
 using detail::Directive;
@@ -347,22 +348,6 @@ void integer_value(const Directive &d, const Raw &r, std::uint64_t &magnitude,
     } else {
         negative = false;
         magnitude = uv;
-    }
-}
-
-int base_of(char conv) noexcept {
-    switch (conv) {
-        case 'o':
-            return 8;
-        case 'q':
-            return 4;
-        case 'b':
-            return 2;
-        case 'x':
-        case 'X':
-            return 16;
-        default:
-            return 10;
     }
 }
 

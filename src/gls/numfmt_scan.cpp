@@ -277,6 +277,8 @@ int take_double(const gl_locale &loc, Cursor &c, Budget budget, const LcString *
 
 // ---- The number reader -----------------------------------------------------------------
 
+using detail::base_of;
+
 // Pointers from a va_list in order, or read up front for numbered formats.
 using detail::PositionalArgs;
 using detail::Raw;
@@ -299,22 +301,6 @@ bool store_integer(void *p, bool negative, std::uint64_t mag, bool overflow) noe
         std::memcpy(p, &v, sizeof v);
     }
     return true;
-}
-
-int base_of(char conv) noexcept {
-    switch (conv) {
-        case 'o':
-            return 8;
-        case 'q':
-            return 4;
-        case 'b':
-            return 2;
-        case 'x':
-        case 'X':
-            return 16;
-        default:
-            return 10;
-    }
 }
 
 // Reads one integer directive into p.

@@ -25,6 +25,7 @@ using detail::base_of;
 using detail::Columns;
 using detail::copy_literal;
 using detail::Directive;
+using detail::finish_run;
 using detail::FloatText;
 using detail::kBig;
 using detail::MbCursor;
@@ -426,54 +427,23 @@ int run(gl_locale &loc, Cursor c, Out &out, Args &args) noexcept {
 // arguments.
 template <class Out, class Cursor, class CharT>
 int run_va(gl_locale &loc, CharT *out, int size, const Cursor &c, std::va_list ap) noexcept {
-    int e;
-    long count = -1;
     {
         Out o(loc, out, size);
         SequentialArgs args(ap);
-        e = run(loc, c, o, args);
-        if (e == 0) {
-            count = o.finish();
-            if (count < 0) e = kNoRoom;
-        } else if (e != kRestart) {
-            o.clear();
-        }
+        const int e = run(loc, c, o, args);
+        if (e != kRestart) return finish_run(loc, o, e);
     }
-    if (e == kRestart) {
-        Out o(loc, out, size);
-        PositionalArgs args;
-        e = read_positional(c, ap, args, false);
-        if (e == 0) e = run(loc, c, o, args);
-        if (e == 0) {
-            count = o.finish();
-            if (count < 0) e = kNoRoom;
-        } else {
-            o.clear();
-        }
-    }
-    if (e != 0) {
-        loc.error = e;
-        return -1;
-    }
-    return static_cast<int>(count);
+    Out o(loc, out, size);
+    PositionalArgs args;
+    int e = read_positional(c, ap, args, false);
+    if (e == 0) e = run(loc, c, o, args);
+    return finish_run(loc, o, e);
 }
 
 template <class Out, class Cursor, class CharT, class Args>
 int run_with(gl_locale &loc, CharT *out, int size, const Cursor &c, Args &args) noexcept {
     Out o(loc, out, size);
-    int e = run(loc, c, o, args);
-    long count = -1;
-    if (e == 0) {
-        count = o.finish();
-        if (count < 0) e = kNoRoom;
-    } else {
-        o.clear();
-    }
-    if (e != 0) {
-        loc.error = e;
-        return -1;
-    }
-    return static_cast<int>(count);
+    return finish_run(loc, o, run(loc, c, o, args));
 }
 
 template <class Out, class CharT>

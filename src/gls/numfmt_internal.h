@@ -312,6 +312,25 @@ class WcOut {
     bool terminable_ = true;
 };
 
+// Ends a run of a formatter over o with its code e: the count written, or
+// -1 with the error in loc and the output left empty (kNoRoom when the
+// text did not fit).
+template <class Out>
+int finish_run(gl_locale &loc, Out &o, int e) noexcept {
+    long count = -1;
+    if (e == 0) {
+        count = o.finish();
+        if (count < 0) e = kNoRoom;
+    } else {
+        o.clear();
+    }
+    if (e != 0) {
+        loc.error = e;
+        return -1;
+    }
+    return static_cast<int>(count);
+}
+
 // Counts the display columns of what it is given (the measuring pass of
 // padded output).
 class Columns {

@@ -18,6 +18,7 @@ namespace {
 
 using detail::Columns;
 using detail::copy_literal;
+using detail::finish_run;
 using detail::FloatText;
 using detail::kLeftJustify;
 using detail::kNoGrouping;
@@ -250,19 +251,8 @@ template <class Out, class Cursor, class CharT, class Amounts>
 int run_money(gl_locale &loc, CharT *out, int size, const CharT *format,
               Amounts &amounts) noexcept {
     Out o(loc, out, size);
-    int e = format == nullptr ? kBadArgument : run(loc, Cursor(loc, format), o, amounts);
-    long count = -1;
-    if (e == 0) {
-        count = o.finish();
-        if (count < 0) e = kNoRoom;
-    } else {
-        o.clear();
-    }
-    if (e != 0) {
-        loc.error = e;
-        return -1;
-    }
-    return static_cast<int>(count);
+    return finish_run(loc, o,
+                      format == nullptr ? kBadArgument : run(loc, Cursor(loc, format), o, amounts));
 }
 
 }  // namespace

@@ -233,38 +233,43 @@ __attribute__((no_sanitize_address)) inline std::size_t zero_or_high(
 }
 
 // True when every byte of terminated s before its zero byte is below 0x80
-// or one of a pair lead C2..DF, second 80..BF that pairs (pair_chars)
-// holds: where bytes below 0x80 are characters, s holds only characters.
-// False when not so, or not known (near the end of a page, or no vector
-// unit: the caller walks). Reads 16 bytes at a time, never past the page
-// holding the string's own bytes.
+// or one of a pair lead C2..DF, second 80..BF that the character table
+// reads as one character (pair_chars of t; leads below C2 +
+// full_pair_leads by the lead alone): where bytes below 0x80 are
+// characters, s holds only characters. False when not so, or not known
+// (near the end of a page, or no vector unit: the caller walks). Reads 16
+// bytes at a time, never past the page holding the string's own bytes.
 __attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char *s,
-                                                            const std::uint64_t *pairs) noexcept {
+                                                            const CtypeData &t) noexcept {
 #if defined(__SSE2__)
+    // As signed bytes, leads C2..DF are -62..-33 and second bytes 80..BF
+    // are -128..-65, so each range is one or two signed comparisons.
+    const auto byte = [](unsigned b) { return _mm_set1_epi8(static_cast<char>(b)); };
     const __m128i zero = _mm_setzero_si128();
+    const __m128i below_leads = byte(0xC1);
+    const __m128i above_leads = byte(0xE0);
+    const __m128i above_full = byte(0xC2 + t.full_pair_leads);
+    const __m128i above_seconds = byte(0xC0);
     unsigned carry = 0;  // the last block ended with a lead byte
     for (;;) {
         if (page_room(s) < 16) return false;
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        const auto mask = [&](int keep, int value) {
-            return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(
-                _mm_and_si128(v, _mm_set1_epi8(static_cast<char>(keep))),
-                _mm_set1_epi8(static_cast<char>(value)))));
-        };
-        const auto ends = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, zero)));
-        const auto high = static_cast<unsigned>(_mm_movemask_epi8(v));
-        const unsigned lead = mask(0xE0, 0xC0) & ~mask(0xFE, 0xC0);  // C2..DF
-        const unsigned second = mask(0xC0, 0x80);                     // 80..BF
-        // The bytes up to the zero byte, which must not follow a lead.
-        const unsigned upto = ends != 0 ? ends ^ (ends - 1) : 0xFFFFu;
-        const unsigned bad =
-            ((high & ~(lead | second)) | (second ^ ((lead << 1 | carry) & 0xFFFFu))) & upto;
+        const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
+        const unsigned ends = bits(_mm_cmpeq_epi8(v, zero));
+        // The bytes up to the zero byte, which must not follow a lead (all
+        // 16 when there is none).
+        const unsigned upto = (ends ^ (ends - 1)) & 0xFFFFu;
+        const __m128i from_lead = _mm_cmpgt_epi8(v, below_leads);
+        const unsigned lead = bits(_mm_and_si128(from_lead, _mm_cmplt_epi8(v, above_leads)));
+        const unsigned second = bits(_mm_cmplt_epi8(v, above_seconds));
+        const unsigned bad = ((bits(v) & ~(lead | second)) | (second ^ ((lead << 1 | carry) & 0xFFFFu))) & upto;
         if (bad != 0) return false;
-        // Each pair a character (a lead's second byte is the string's own,
-        // in the next block at the last position).
-        for (unsigned leads = lead & upto; leads != 0; leads &= leads - 1) {
+        // Leads not known full: each pair looked up (a lead's second byte
+        // is the string's own, in the next block at the last position).
+        const unsigned full = bits(_mm_and_si128(from_lead, _mm_cmplt_epi8(v, above_full)));
+        for (unsigned leads = lead & ~full & upto; leads != 0; leads &= leads - 1) {
             const auto i = static_cast<unsigned>(std::countr_zero(leads));
-            if ((pairs[s[i] - 0xC0] >> (s[i + 1] & 63) & 1) == 0) return false;
+            if ((t.pair_chars[s[i] - 0xC0] >> (s[i + 1] & 63) & 1) == 0) return false;
         }
         if (ends != 0) return true;
         carry = lead >> 15;
@@ -272,6 +277,7 @@ __attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char 
     }
 #else
     (void)s;
+    (void)t;
     return false;
 #endif
 }
@@ -343,7 +349,7 @@ class MultibyteSource {
         // Terminated text of bytes below 0x80, where each is a character,
         // and pairs C2..DF 80..BF that are characters.
         if (end_ == nullptr && x_->loc.ctype->ascii_one_byte &&
-            pairs_only(p_, x_->loc.ctype->pair_chars)) {
+            pairs_only(p_, *x_->loc.ctype)) {
             return 0;
         }
         return check_rest_walking();

@@ -410,6 +410,11 @@ Data *new_data() noexcept {
             }
         }
     }
+    d.full_pair_leads = 0;
+    while (d.full_pair_leads < 0xDF - 0xC2 + 1 &&
+           d.pair_chars[2 + d.full_pair_leads] == ~std::uint64_t{0}) {
+        ++d.full_pair_leads;
+    }
     int count = 0;
     if (const GlError e = read_int(in, kLcMaxClasses, count); e != kGlOk) return e;
     if (count > 0) {

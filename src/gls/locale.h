@@ -151,6 +151,10 @@ struct CtypeData {
     // lead - 0xC0; none when not known), so text of such pairs needs no
     // walk.
     std::uint64_t pair_chars[32];
+    // Derived at load: how many leads from C2 on have every pair of
+    // pair_chars (C2 up to C2 + full_pair_leads, excluded), so a check can
+    // pass such pairs by their lead alone.
+    std::uint8_t full_pair_leads;
     LcArena arena;
 };
 

@@ -219,7 +219,7 @@ constexpr std::uint16_t kForwardPass[1] = {kCollPassForward};
 
 constexpr LcArena kNoArena{nullptr, nullptr, nullptr};
 
-constinit CtypeData g_null_ctype{-1, nullptr, 0, nullptr, nullptr, 0, nullptr, 1.0, false, {}, kNoArena};
+constinit CtypeData g_null_ctype{-1, nullptr, 0, nullptr, nullptr, 0, nullptr, 1.0, false, {}, 0, kNoArena};
 constinit CollateData g_null_collate{-1,      kCollNull, nullptr, 0,       0,       0,
                                      0,       0,         0,       nullptr, nullptr, nullptr,
                                      nullptr, nullptr,   1,       {0, 0},
@@ -303,7 +303,7 @@ constinit MessagesData g_default_messages{
     -1, {kYesExprText.str(), kNoExprText.str(), kYesText.str(), kNoText.str()}, kNoArena};
 
 constinit CtypeData g_default_ctype{-1, &g_default_chars,  0,   nullptr, &g_default_case,
-                                    26, kAsciiPairs.pairs, 1.0, false, {}, kNoArena};
+                                    26, kAsciiPairs.pairs, 1.0, false, {}, 0, kNoArena};
 constinit CollateData g_default_collate{
     -1,      kCollTable, &g_default_rows, 1,       255, 1,       0, 0, 257, kForwardPass,
     nullptr, nullptr,    kCodeWeights.w,  nullptr, 1,   {0, 0}, 0, 1, 0, {0, 0, 0, 0},

@@ -1135,17 +1135,19 @@ TEST(Collation, CharactersOfTwoBytesWeighAsTheirRows) {
 // zero byte, pairs outside that range whether the table has them or not)
 // at every position and alignment give the error exactly when the
 // conversion to wide values fails, also where the table lacks one pair of
+// the range (leads before it pass by the lead alone), or the first pair of
 // the range.
 TEST(Collation, RestsOfPairsFailExactlyWhereTheConversionDoes) {
-    for (const bool lacking : {false, true}) {
+    for (const std::string lacking : {"", "\xD5\x85", "\xC2\x80"}) {
         SCOPED_TRACE(lacking);
         CollFixture fx(3, 1);
         fx.letters();
         for (int b = 0; b < 0x80; ++b) fx.character(std::string(1, static_cast<char>(b)));
         for (int lead = 0xC2; lead <= 0xDF; ++lead) {
             for (int second = 0x80; second <= 0xBF; ++second) {
-                if (lacking && lead == 0xD5 && second == 0x85) continue;
-                fx.character(std::string{static_cast<char>(lead), static_cast<char>(second)});
+                const std::string pair{static_cast<char>(lead), static_cast<char>(second)};
+                if (pair == lacking) continue;
+                fx.character(pair);
             }
         }
         fx.character("\xC0\x80");      // a pair outside the range, in the table
@@ -1153,7 +1155,8 @@ TEST(Collation, RestsOfPairsFailExactlyWhereTheConversionDoes) {
         gl_locale_t *loc = fx.load();
         const std::string tails[] = {"\xC3\xA9", "\xC3", "\xC3" "a", "\xA9", "\xC3\xA9\xA9",
                                      "\xC0\x80", "\xC1\xBF", "\xE0\xA0\x80", "\xE0\xA0",
-                                     "\xD5\x85", "\xDF\xBF", "\xFF", "\xC2\x80\xDF"};
+                                     "\xD5\x85", "\xD4\xBF", "\xDF\xBF", "\xFF", "\xC2\x80\xDF",
+                                     "\xC2\x80", "\xC2\xBF"};
         alignas(16) char buf[96];
         for (const std::string &tail : tails) {
             for (std::size_t before = 0; before <= 33; ++before) {

@@ -232,47 +232,86 @@ __attribute__((no_sanitize_address)) inline std::size_t zero_or_high(
     }
 }
 
+#if defined(__SSE2__)
+// Blocks of 16 bytes of terminated text against the pairs lead C2..DF,
+// second 80..BF that the character table reads as one character
+// (pair_chars; leads below C2 + full_pair_leads by the lead alone).
+class PairBlocks {
+  public:
+    struct Block {
+        unsigned ends;  // zero bytes
+        unsigned lead;  // leads C2..DF
+        unsigned bad;   // up to the first zero byte: bytes from 0x80 on out of place
+        unsigned odd;   // up to it: leads not known full, whose pairs are to be looked up
+    };
+
+    // As signed bytes, leads C2..DF are -62..-33 and second bytes 80..BF
+    // are -128..-65, so each range is one or two signed comparisons.
+    explicit PairBlocks(const CtypeData &t) noexcept
+        : pairs_(t.pair_chars),
+          below_leads_(byte(0xC1)),
+          above_leads_(byte(0xE0)),
+          above_full_(byte(0xC2 + t.full_pair_leads)),
+          above_seconds_(byte(0xC0)) {}
+
+    // The block at s (16 readable bytes), after a block whose last byte was
+    // a lead when carry is 1.
+    [[gnu::always_inline]] Block at(const unsigned char *s, unsigned carry) const noexcept {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        Block k;
+        k.ends = bits(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        // The bytes up to the zero byte, which must not follow a lead (all
+        // 16 when there is none).
+        const unsigned upto = (k.ends ^ (k.ends - 1)) & 0xFFFFu;
+        const __m128i from_lead = _mm_cmpgt_epi8(v, below_leads_);
+        k.lead = bits(_mm_and_si128(from_lead, _mm_cmplt_epi8(v, above_leads_)));
+        const unsigned second = bits(_mm_cmplt_epi8(v, above_seconds_));
+        const unsigned out_of_place = (bits(v) & ~(k.lead | second)) | (second ^ ((k.lead << 1 | carry) & 0xFFFFu));
+        k.bad = out_of_place & upto;
+        const unsigned full = bits(_mm_and_si128(from_lead, _mm_cmplt_epi8(v, above_full_)));
+        k.odd = k.lead & ~full & upto;
+        return k;
+    }
+    // True when each lead of odd in the block at s starts a pair that is a
+    // character (a lead's second byte is the string's own, in the next
+    // block at the last position).
+    bool odd_pairs_ok(const unsigned char *s, unsigned odd) const noexcept {
+        for (; odd != 0; odd &= odd - 1) {
+            const auto i = static_cast<unsigned>(std::countr_zero(odd));
+            if ((pairs_[s[i] - 0xC0] >> (s[i + 1] & 63) & 1) == 0) return false;
+        }
+        return true;
+    }
+
+  private:
+    static __m128i byte(unsigned b) noexcept { return _mm_set1_epi8(static_cast<char>(b)); }
+    static unsigned bits(__m128i m) noexcept { return static_cast<unsigned>(_mm_movemask_epi8(m)); }
+
+    const std::uint64_t *pairs_;
+    __m128i below_leads_;
+    __m128i above_leads_;
+    __m128i above_full_;
+    __m128i above_seconds_;
+};
+#endif
+
 // True when every byte of terminated s before its zero byte is below 0x80
 // or one of a pair lead C2..DF, second 80..BF that the character table
-// reads as one character (pair_chars of t; leads below C2 +
-// full_pair_leads by the lead alone): where bytes below 0x80 are
-// characters, s holds only characters. False when not so, or not known
-// (near the end of a page, or no vector unit: the caller walks). Reads 16
-// bytes at a time, never past the page holding the string's own bytes.
+// reads as one character: where bytes below 0x80 are characters, s holds
+// only characters. False when not so, or not known (near the end of a
+// page, or no vector unit: the caller walks). Reads 16 bytes at a time,
+// never past the page holding the string's own bytes.
 __attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char *s,
                                                             const CtypeData &t) noexcept {
 #if defined(__SSE2__)
-    // As signed bytes, leads C2..DF are -62..-33 and second bytes 80..BF
-    // are -128..-65, so each range is one or two signed comparisons.
-    const auto byte = [](unsigned b) { return _mm_set1_epi8(static_cast<char>(b)); };
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i below_leads = byte(0xC1);
-    const __m128i above_leads = byte(0xE0);
-    const __m128i above_full = byte(0xC2 + t.full_pair_leads);
-    const __m128i above_seconds = byte(0xC0);
+    const PairBlocks blocks(t);
     unsigned carry = 0;  // the last block ended with a lead byte
     for (;;) {
         if (page_room(s) < 16) return false;
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
-        const auto bits = [](__m128i m) { return static_cast<unsigned>(_mm_movemask_epi8(m)); };
-        const unsigned ends = bits(_mm_cmpeq_epi8(v, zero));
-        // The bytes up to the zero byte, which must not follow a lead (all
-        // 16 when there is none).
-        const unsigned upto = (ends ^ (ends - 1)) & 0xFFFFu;
-        const __m128i from_lead = _mm_cmpgt_epi8(v, below_leads);
-        const unsigned lead = bits(_mm_and_si128(from_lead, _mm_cmplt_epi8(v, above_leads)));
-        const unsigned second = bits(_mm_cmplt_epi8(v, above_seconds));
-        const unsigned bad = ((bits(v) & ~(lead | second)) | (second ^ ((lead << 1 | carry) & 0xFFFFu))) & upto;
-        if (bad != 0) return false;
-        // Leads not known full: each pair looked up (a lead's second byte
-        // is the string's own, in the next block at the last position).
-        const unsigned full = bits(_mm_and_si128(from_lead, _mm_cmplt_epi8(v, above_full)));
-        for (unsigned leads = lead & ~full & upto; leads != 0; leads &= leads - 1) {
-            const auto i = static_cast<unsigned>(std::countr_zero(leads));
-            if ((t.pair_chars[s[i] - 0xC0] >> (s[i + 1] & 63) & 1) == 0) return false;
-        }
-        if (ends != 0) return true;
-        carry = lead >> 15;
+        const PairBlocks::Block k = blocks.at(s, carry);
+        if (k.bad != 0 || !blocks.odd_pairs_ok(s, k.odd)) return false;
+        if (k.ends != 0) return true;
+        carry = k.lead >> 15;
         s += 16;
     }
 #else
@@ -280,6 +319,24 @@ __attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char 
     (void)t;
     return false;
 #endif
+}
+
+// pairs_only() of both a and b; rests that end inside their first block
+// are checked side by side.
+__attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char *a,
+                                                            const unsigned char *b,
+                                                            const CtypeData &t) noexcept {
+#if defined(__SSE2__)
+    if (page_room(a) >= 16 && page_room(b) >= 16) {
+        const PairBlocks blocks(t);
+        const PairBlocks::Block ka = blocks.at(a, 0);
+        const PairBlocks::Block kb = blocks.at(b, 0);
+        if ((ka.bad | kb.bad | ka.odd | kb.odd | unsigned{ka.ends == 0} | unsigned{kb.ends == 0}) == 0) {
+            return true;
+        }
+    }
+#endif
+    return pairs_only(a, t) && pairs_only(b, t);
 }
 
 // ---- Sources: characters of one input -------------------------------------------------
@@ -1927,10 +1984,34 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
     return compare_general(loc, x, Source(x, a, alen), Source(x, b, blen));
 }
 
-}  // namespace
+// Terminated strings whose different first bytes are units with
+// first-pass keys (bytes below 0x80 in multibyte text, where those are
+// characters): with a forward first pass the keys decide, once the rests
+// are known to hold only characters. -1 or 1, else 0 (not known so).
+[[gnu::always_inline]] inline int order_by_first_bytes(const gl_locale &loc, const char *a,
+                                                       const char *b) noexcept {
+    const CollateData &c = *loc.collate;
+    const auto ca = static_cast<unsigned char>(*a);
+    const auto cb = static_cast<unsigned char>(*b);
+    if (ca == cb || ca == 0 || cb == 0 || c.byte_keys == nullptr ||
+        (c.pass_flags[0] & kCollPassForward) == 0) {
+        return 0;
+    }
+    const bool single_byte = mb::single_byte(loc);
+    if (!single_byte && ((ca | cb) >= 0x80 || !loc.ctype->ascii_one_byte)) return 0;
+    // (The keys of the first 256 are the first pass's.)
+    const std::uint32_t ka = c.byte_keys[ca];
+    const std::uint32_t kb = c.byte_keys[cb];
+    if (((ka | kb) & kCollKeyUnusual) != 0 || ka == kb) return 0;
+    if (!single_byte) {
+        const auto *ra = reinterpret_cast<const unsigned char *>(a + 1);
+        const auto *rb = reinterpret_cast<const unsigned char *>(b + 1);
+        if (!pairs_only(ra, rb, *loc.ctype)) return 0;
+    }
+    return ka < kb ? -1 : 1;
+}
 
-int compare(gl_locale &loc, const Input &a, const Input &b) noexcept {
-    if (!table_mode(loc)) return compare_code_order(loc, a, b, -1);
+[[gnu::noinline]] int compare_in_full(gl_locale &loc, const Input &a, const Input &b) noexcept {
     const Context x(loc);
     if (a.wide != nullptr) {
         const WideSource sa(x, a.wide, a.len);
@@ -1943,6 +2024,16 @@ int compare(gl_locale &loc, const Input &a, const Input &b) noexcept {
     }
     if (x.single_byte) return compare_rests<SingleByteSource>(loc, x, a.mb, a.len, b.mb, b.len);
     return compare_rests<MultibyteSource>(loc, x, a.mb, a.len, b.mb, b.len);
+}
+
+}  // namespace
+
+int compare(gl_locale &loc, const Input &a, const Input &b) noexcept {
+    if (!table_mode(loc)) return compare_code_order(loc, a, b, -1);
+    if (a.mb != nullptr && a.len < 0) {
+        if (const int r = order_by_first_bytes(loc, a.mb, b.mb); r != 0) return r;
+    }
+    return compare_in_full(loc, a, b);
 }
 
 bool single_byte_fits(const gl_locale &loc, unsigned allowed) noexcept {

@@ -948,6 +948,37 @@ std::vector<std::pair<std::string, std::string>> changed_everywhere(const std::s
     return pairs;
 }
 
+// Strings whose first bytes differ are ordered by those bytes alone only
+// where both are units with a first-pass weight of their own: not where
+// one starts an element, shares its weight with the other (the case), is
+// ignored, expands, has no row, or leads a character of two bytes, nor
+// where the first pass reads backwards. Every pair of the words below in
+// both orders.
+TEST(Collation, FirstBytesDecideOnlyWhereBothAreUnitsOfTheirOwn) {
+    CollFixture single;
+    single.letters();
+    single.element(60, "ch");
+    single.weights(60, {50, 2});
+    single.row("&", 61);
+    single.weights(61, {single.expansion("ae"), 4});
+    single.max_weight(100);
+    CollFixture multi(2, 1);
+    elements_multibyte(multi, false, true);
+    CollFixture backward;
+    backward.letters({0, kCollPassForward});
+    const std::string words[] = {"a",  "A",  "b",  "Ba", "Ab",         "aB", "-b",
+                                 "-a", "ch", "ci", "cH", "&a",         "&b", "ae",
+                                 "af", "lb", "ka", "kb", "#a",         "#b", "ea",
+                                 "f",  "l\xC2\xB7",   "\xC3\xA9" "a", "\xC4\x80" "b"};
+    int which = 0;
+    for (gl_locale_t *loc : {single.load(), multi.load(), backward.load()}) {
+        SCOPED_TRACE(which++);
+        for (const std::string &a : words) {
+            for (const std::string &b : words) expect_as_reference(loc, a, b);
+        }
+    }
+}
+
 TEST(Collation, CommonStartsEndOnUnitsOfBothStringsInSingleByteText) {
     CollFixture fx;
     fx.letters();
@@ -1168,9 +1199,18 @@ TEST(Collation, RestsOfPairsFailExactlyWhereTheConversionDoes) {
                         // "b" and then the rest: the first letters decide.
                         buf[offset] = 'b';
                         std::memcpy(buf + offset + 1, rest.c_str(), rest.size() + 1);
-                        loc->error = 0;
-                        EXPECT_GT(_gl_im_mbscoll(loc, buf + offset, "a"), whole ? 0 : -1) << rest;
-                        EXPECT_EQ(gl_errno(loc), whole ? 0 : GL_CO_E_BADCHAR) << rest << " " << offset;
+                        // Against a word whose rest is empty or holds a
+                        // pair, on either side.
+                        for (const char *other : {"a", "ac\xC3\xA9"}) {
+                            for (const bool swap : {false, true}) {
+                                loc->error = 0;
+                                const int r = swap ? -_gl_im_mbscoll(loc, other, buf + offset)
+                                                   : _gl_im_mbscoll(loc, buf + offset, other);
+                                EXPECT_GT(r, whole ? 0 : -1) << rest << " " << other;
+                                EXPECT_EQ(gl_errno(loc), whole ? 0 : GL_CO_E_BADCHAR)
+                                    << rest << " " << offset << " " << other << " " << swap;
+                            }
+                        }
                     }
                 }
             }

@@ -159,14 +159,21 @@ bool parse_whole_short(void *err, std::string_view text, const char *registry,
     return parse_short_spec(err, text, registry, out) && out->length == text.size();
 }
 
-// Either form, with the end rule of long specifiers given. Exactly one of
-// *is_long's cases is filled on success.
+// A specifier of either form: exactly one of the two is filled, as is_long
+// says.
+struct AnySpec {
+    LongSpec long_spec;
+    ShortSpec short_spec;
+    bool is_long;
+};
+
+// Either form, with the end rule of long specifiers given.
 bool parse_any(void *err, std::string_view spec, const char *registry, LongEnd end,
-               LongSpec *long_spec, ShortSpec *short_spec, bool *is_long) noexcept {
+               AnySpec &out) noexcept {
     if (spec.size() > kSpecMax) return false;
-    *is_long = match_category(spec).number != 0;
-    if (*is_long) return parse_long_spec(err, spec, registry, end, long_spec);
-    return parse_whole_short(err, spec, registry, short_spec);
+    out.is_long = match_category(spec).number != 0;
+    if (out.is_long) return parse_long_spec(err, spec, registry, end, &out.long_spec);
+    return parse_whole_short(err, spec, registry, &out.short_spec);
 }
 
 bool same_locale(const ShortSpec &a, const ShortSpec &b) noexcept {
@@ -254,17 +261,15 @@ bool parse_long_spec(void *err, std::string_view text, const char *registry, Lon
 
 int spec_to_file_name(void *err, std::string_view spec, const char *registry, std::string_view dir,
                       std::span<char> out) noexcept {
-    LongSpec long_spec;
-    ShortSpec short_spec;
-    bool is_long;
-    if (!parse_any(err, spec, registry, LongEnd::kSeparatorOptional, &long_spec, &short_spec,
-                   &is_long)) {
+    AnySpec any;
+    if (!parse_any(err, spec, registry, LongEnd::kSeparatorOptional, any)) {
         return fail(err);
     }
-    if (!is_long) return write_out(err, out, [&](Writer &w) { put_file_name(w, short_spec); });
+    if (!any.is_long)
+        return write_out(err, out, [&](Writer &w) { put_file_name(w, any.short_spec); });
     return write_out(err, out, [&](Writer &w) {
-        for (int i = 0; i < long_spec.count; ++i) {
-            const LongEntry &e = long_spec.entries[i];
+        for (int i = 0; i < any.long_spec.count; ++i) {
+            const LongEntry &e = any.long_spec.entries[i];
             w.put(keyword_of(e.category));
             w.put(kEquals);
             w.put_mark(dir);
@@ -276,17 +281,14 @@ int spec_to_file_name(void *err, std::string_view spec, const char *registry, st
 
 int spec_to_message_dir(void *err, std::string_view spec, const char *registry,
                         std::span<char> out) noexcept {
-    LongSpec long_spec;
-    ShortSpec short_spec;
-    bool is_long;
-    if (!parse_any(err, spec, registry, LongEnd::kSeparatorOptional, &long_spec, &short_spec,
-                   &is_long)) {
+    AnySpec any;
+    if (!parse_any(err, spec, registry, LongEnd::kSeparatorOptional, any)) {
         return fail(err);
     }
-    const ShortSpec *messages = is_long ? nullptr : &short_spec;
-    for (int i = 0; is_long && i < long_spec.count; ++i) {
-        if (long_spec.entries[i].category == kCategoryMessages) {
-            messages = &long_spec.entries[i].spec;
+    const ShortSpec *messages = any.is_long ? nullptr : &any.short_spec;
+    for (int i = 0; any.is_long && i < any.long_spec.count; ++i) {
+        if (any.long_spec.entries[i].category == kCategoryMessages) {
+            messages = &any.long_spec.entries[i].spec;
         }
     }
     if (messages == nullptr) return fail(err);
@@ -300,16 +302,15 @@ int spec_to_message_dir(void *err, std::string_view spec, const char *registry,
 
 int spec_to_normalised(void *err, std::string_view spec, const char *registry,
                        std::span<char> out) noexcept {
-    LongSpec long_spec;
-    ShortSpec short_spec;
-    bool is_long;
-    if (!parse_any(err, spec, registry, LongEnd::kSixEntries, &long_spec, &short_spec, &is_long)) {
+    AnySpec any;
+    if (!parse_any(err, spec, registry, LongEnd::kSixEntries, any)) {
         return fail(err);
     }
-    if (!is_long) return write_out(err, out, [&](Writer &w) { put_normalised(w, short_spec); });
+    if (!any.is_long)
+        return write_out(err, out, [&](Writer &w) { put_normalised(w, any.short_spec); });
     return write_out(err, out, [&](Writer &w) {
-        for (int i = 0; i < long_spec.count; ++i) {
-            const LongEntry &e = long_spec.entries[i];
+        for (int i = 0; i < any.long_spec.count; ++i) {
+            const LongEntry &e = any.long_spec.entries[i];
             w.put(keyword_of(e.category));
             w.put(kEquals);
             put_normalised(w, e.spec);
@@ -412,11 +413,8 @@ int join_pieces(void *err, const char *lang_terr, const char *codeset, const cha
 }
 
 bool is_spec(void *err, std::string_view spec, const char *registry) noexcept {
-    LongSpec long_spec;
-    ShortSpec short_spec;
-    bool is_long;
-    if (parse_any(err, spec, registry, LongEnd::kSeparatorOptional, &long_spec, &short_spec,
-                  &is_long)) {
+    AnySpec any;
+    if (parse_any(err, spec, registry, LongEnd::kSeparatorOptional, any)) {
         return true;
     }
     set_error(err, kNotSpecifier);
@@ -439,17 +437,14 @@ int short_to_long(void *err, std::string_view spec, const char *registry,
 
 int spec_to_short(void *err, std::string_view spec, const char *registry,
                   std::span<char> out) noexcept {
-    LongSpec long_spec;
-    ShortSpec short_spec;
-    bool is_long;
-    if (!parse_any(err, spec, registry, LongEnd::kSeparatorOptional, &long_spec, &short_spec,
-                   &is_long)) {
+    AnySpec any;
+    if (!parse_any(err, spec, registry, LongEnd::kSeparatorOptional, any)) {
         return fail(err);
     }
-    if (!is_long) return copy_text(err, spec, out);
-    const LongEntry &first = long_spec.entries[0];
-    for (int i = 1; i < long_spec.count; ++i) {
-        if (!same_locale(long_spec.entries[i].spec, first.spec)) return fail(err);
+    if (!any.is_long) return copy_text(err, spec, out);
+    const LongEntry &first = any.long_spec.entries[0];
+    for (int i = 1; i < any.long_spec.count; ++i) {
+        if (!same_locale(any.long_spec.entries[i].spec, first.spec)) return fail(err);
     }
     return copy_text(err, spec.substr(first.spec_offset, first.spec.length), out);
 }
@@ -461,16 +456,13 @@ int spec_to_category(void *err, std::string_view spec, int category, const char 
         set_error(err, kBadArgument);
         return -1;
     }
-    LongSpec long_spec;
-    ShortSpec short_spec;
-    bool is_long;
-    if (!parse_any(err, spec, registry, LongEnd::kSeparatorOptional, &long_spec, &short_spec,
-                   &is_long)) {
+    AnySpec any;
+    if (!parse_any(err, spec, registry, LongEnd::kSeparatorOptional, any)) {
         return fail(err);
     }
-    if (!is_long) return copy_text(err, spec, out);
-    for (int i = 0; i < long_spec.count; ++i) {
-        const LongEntry &e = long_spec.entries[i];
+    if (!any.is_long) return copy_text(err, spec, out);
+    for (int i = 0; i < any.long_spec.count; ++i) {
+        const LongEntry &e = any.long_spec.entries[i];
         if (e.category == category) {
             return copy_text(err, spec.substr(e.spec_offset, e.spec.length), out);
         }

@@ -463,6 +463,260 @@ template <SignRule rule>
     return true;
 }
 
+#if defined(TW_SUM_WINDOW_ASM)
+// What the whole-sum block below looks up, behind one address. Vector
+// entries are aligned for use as memory operands.
+struct alignas(16) FastSumTables {
+    unsigned char used[16][16];  // used[l]: 0xFF over the first l + 1 places
+    unsigned char lead[16];      // 0xFF (-1) at the first place only
+    unsigned char limit[16];     // 29 at the first place, 28 elsewhere
+    uint64_t flip[2];            // per kind of sum (0 sum, 1 difference)
+    uint64_t bias[2];
+    uint64_t lane17[2];
+    uint64_t move_m[kSumWindow + 1];  // by 17 - shift
+    uint64_t minus17;
+    uint64_t zero;
+    uint64_t ones;
+    uint64_t one56;
+};
+constexpr FastSumTables fast_sum_tables() noexcept {
+    FastSumTables t{};
+    for (int l = 0; l < 16; ++l) {
+        for (int i = 0; i <= l; ++i) t.used[l][i] = 0xFF;
+    }
+    t.lead[0] = 0xFF;
+    for (int i = 0; i < 16; ++i) t.limit[i] = i == 0 ? 29 : 28;
+    for (int k = 0; k < 2; ++k) {
+        t.flip[k] = kSumTables[k].kind.flip;
+        t.bias[k] = kSumTables[k].kind.bias;
+        t.lane17[k] = kSumTables[k].kind.lane17;
+    }
+    for (int s = 0; s <= kSumWindow; ++s) {
+        t.move_m[kSumWindow - s] = kSumTables[0].moves[s].m;
+    }
+    t.minus17 = static_cast<uint64_t>(-kSumWindow);
+    t.ones = detail::kLaneOnes;
+    t.one56 = 1ULL << 56;
+    return t;
+}
+constexpr FastSumTables kFastSum = fast_sum_tables();
+
+// x + y (x - y with negate) for the operands and results quick_sum handles
+// without its out-of-line step: both records with signs 0 or 1, 1..16
+// digits of at most 99 and a nonzero first digit; a result whose first
+// digit neither carries out nor cancels and whose exponent is in range.
+// Everything else, and a carry out of the first digit, goes to `rest`
+// with nothing written. The same steps as sum_window and quick_sum, in one
+// block that keeps to the registers a call may clobber, so the function
+// saves none: the operands' addresses are set aside in memory once the
+// digits are read, and the record checks run in vector registers. Digits
+// are read through the count masks, so nothing beyond a count matters;
+// the result is written last, so it may be an operand.
+template <bool kNegate>
+[[gnu::always_inline]] inline DecStatus fast_sum(const decimal_t &x, const decimal_t &y, decimal_t &r,
+                                                 DecStatus (*rest)(const decimal_t &, const decimal_t &,
+                                                                   decimal_t &) noexcept) noexcept {
+    const decimal_t *px = &x;
+    const decimal_t *py = &y;
+    decimal_t *pr = &r;
+    int fallback;
+    static_assert(offsetof(decimal_t, digits) == 6 && offsetof(decimal_t, sign) == 2 &&
+                  offsetof(decimal_t, ndigits) == 4);
+    static_assert(offsetof(FastSumTables, used) == 0);
+    const decimal_t *keep[3];
+    uint32_t head;
+    __asm__(
+        // Sign and count of each record less 0x10000: signs 0 or 1, counts
+        // 1..16.
+        "lea %[tab], %%r11\n\t"
+        "mov 2(%%rdi), %%eax\n\t"
+        "mov 2(%%rsi), %%ecx\n\t"
+        "sub $0x10000, %%eax\n\t"
+        "sub $0x10000, %%ecx\n\t"
+        "mov %%eax, %%r8d\n\t"
+        "or %%ecx, %%r8d\n\t"
+        "test $0xFFF0FFFE, %%r8d\n\t"
+        "jnz 7f\n\t"
+        // r10: 1 when the magnitudes are subtracted.
+        "mov %%eax, %%r10d\n\t"
+        "xor %%ecx, %%r10d\n\t"
+        ".if %c[neg]\n\t"
+        "xor $1, %%r10d\n\t"
+        ".endif\n\t"
+        "and $1, %%r10d\n\t"
+        // Count less one, times 16: the row of used places. A used place
+        // above 99, or a first digit 0 (less one: 255), in either record
+        // sets a high bit.
+        "shr $12, %%eax\n\t"
+        "shr $12, %%ecx\n\t"
+        "movdqu 6(%%rdi), %%xmm0\n\t"
+        "movdqu 6(%%rsi), %%xmm1\n\t"
+        "pand (%%r11,%%rax), %%xmm0\n\t"
+        "pand (%%r11,%%rcx), %%xmm1\n\t"
+        "paddb %c[lead](%%r11), %%xmm0\n\t"
+        "paddb %c[lead](%%r11), %%xmm1\n\t"
+        "pmaxub %%xmm1, %%xmm0\n\t"
+        "paddusb %c[limit](%%r11), %%xmm0\n\t"
+        "pmovmskb %%xmm0, %%r8d\n\t"
+        "test %%r8d, %%r8d\n\t"
+        "jnz 7f\n\t"
+        "mov %%rdi, %[keep_x]\n\t"
+        "mov %%rsi, %[keep_y]\n\t"
+        "mov %%rdx, %[keep_r]\n\t"
+        // r8: ex - ey; r9: minus the shift, at least -17. Off the digits'
+        // path, so the multiplier is ready when they are.
+        "movswq (%%rdi), %%r8\n\t"
+        "movswq (%%rsi), %%r9\n\t"
+        "sub %%r9, %%r8\n\t"
+        "mov %%r8, %%r9\n\t"
+        "neg %%r9\n\t"
+        "cmovg %%r8, %%r9\n\t"
+        "cmp $-17, %%r9\n\t"
+        "cmovl %c[minus17](%%r11), %%r9\n\t"
+        // Digit words, zero beyond the counts: x to (rcx, rdi), y to
+        // (rdx, rsi).
+        "mov 6(%%rsi), %%rdx\n\t"
+        "mov 14(%%rsi), %%rsi\n\t"
+        "and (%%r11,%%rcx), %%rdx\n\t"
+        "and 8(%%r11,%%rcx), %%rsi\n\t"
+        "mov 6(%%rdi), %%rcx\n\t"
+        "mov 14(%%rdi), %%rdi\n\t"
+        "and (%%r11,%%rax), %%rcx\n\t"
+        "and 8(%%r11,%%rax), %%rdi\n\t"
+        "bswap %%rdx\n\t"
+        "bswap %%rsi\n\t"
+        "bswap %%rcx\n\t"
+        "bswap %%rdi\n\t"
+        // Order by (exponent, digits): a to (rcx, rdi), b to (rsi, rax).
+        "cmp %%rsi, %%rdi\n\t"
+        "mov %%rcx, %%rax\n\t"
+        "sbb %%rdx, %%rax\n\t"
+        "sbb $0, %%r8\n\t"
+        "mov %%rsi, %%rax\n\t"
+        "cmovl %%rdi, %%rax\n\t"
+        "cmovl %%rsi, %%rdi\n\t"
+        "mov %%rdx, %%rsi\n\t"
+        "cmovl %%rcx, %%rsi\n\t"
+        "cmovl %%rdx, %%rcx\n\t"
+        // The result's exponent and sign: the larger record's (its sign
+        // turned when it is a negated y); the exponent in range.
+        "mov %[keep_x], %%rdx\n\t"
+        "cmovl %[keep_y], %%rdx\n\t"
+        ".if %c[neg]\n\t"
+        "setl %%r8b\n\t"
+        "movzbl %%r8b, %%r8d\n\t"
+        "shl $16, %%r8d\n\t"
+        "xor (%%rdx), %%r8d\n\t"
+        ".else\n\t"
+        "mov (%%rdx), %%r8d\n\t"
+        ".endif\n\t"
+        "mov %%r8d, %[head]\n\t"
+        "movswl %%r8w, %%edx\n\t"
+        "add $64, %%edx\n\t"
+        "cmp $126, %%edx\n\t"
+        "ja 8f\n\t"
+        // b moved down: (rsi, rax) times m is (x2, x1, x0) in (rdx, rsi,
+        // r8); the words at positions 1..8, 9..16 and 17.. (to rax, rdx,
+        // rsi) are (0, x2, x1) for shifts from 9 on, (x2, x1, x0) for 1..8
+        // and (x1, x0, 0) for 0.
+        "mulq %c[move_m](%%r11,%%r9,8)\n\t"
+        "mov %%rax, %%r8\n\t"
+        "mov %%rsi, %%rax\n\t"
+        "mov %%rdx, %%rsi\n\t"
+        "mulq %c[move_m](%%r11,%%r9,8)\n\t"
+        "or %%rax, %%rsi\n\t"
+        "xor %%eax, %%eax\n\t"
+        "cmp $-8, %%r9\n\t"
+        "cmovge %%rdx, %%rax\n\t"
+        "cmovge %%rsi, %%rdx\n\t"
+        "cmovge %%r8, %%rsi\n\t"
+        "test %%r9, %%r9\n\t"
+        "cmovz %%rdx, %%rax\n\t"
+        "cmovz %%rsi, %%rdx\n\t"
+        "cmovz %c[zero](%%r11), %%rsi\n\t"
+        // Complement, bias and add; position 17 only for its carry. A
+        // sum that carries out of its first digit leaves r10 odd.
+        "xor %c[flip](%%r11,%%r10,8), %%rax\n\t"
+        "xor %c[flip](%%r11,%%r10,8), %%rdx\n\t"
+        "xor %c[flip](%%r11,%%r10,8), %%rsi\n\t"
+        "add %c[bias](%%r11,%%r10,8), %%rcx\n\t"
+        "add %c[bias](%%r11,%%r10,8), %%rdi\n\t"
+        "add %c[lane17](%%r11,%%r10,8), %%rsi\n\t"
+        "adc %%rdx, %%rdi\n\t"
+        "adc %%rax, %%rcx\n\t"
+        "adc $0, %%r10d\n\t"
+        "test $1, %%r10d\n\t"
+        "jnz 8f\n\t"
+        // Lanes that did not carry give the 156 back; a first digit 0, or
+        // 1 followed by seven zeros, takes the other way.
+        "mov %%rcx, %%rax\n\t"
+        "shr $7, %%rax\n\t"
+        "and %c[ones](%%r11), %%rax\n\t"
+        "imul $-156, %%rax, %%rax\n\t"
+        "add %%rcx, %%rax\n\t"
+        "cmp %c[one56](%%r11), %%rax\n\t"
+        "jbe 8f\n\t"
+        "mov %%rdi, %%rdx\n\t"
+        "shr $7, %%rdx\n\t"
+        "and %c[ones](%%r11), %%rdx\n\t"
+        "imul $-156, %%rdx, %%rdx\n\t"
+        "add %%rdi, %%rdx\n\t"
+        // Back to memory order; the count from the last nonzero byte.
+        "bswap %%rax\n\t"
+        "bswap %%rdx\n\t"
+        "bsr %%rdx, %%rcx\n\t"
+        "jz 5f\n\t"
+        "shr $3, %%ecx\n\t"
+        "add $9, %%ecx\n\t"
+        "6:\n\t"
+        "mov %[keep_r], %%rdi\n\t"
+        "mov %[head], %%esi\n\t"
+        "mov %%esi, (%%rdi)\n\t"
+        "mov %%cx, 4(%%rdi)\n\t"
+        "mov %%rax, 6(%%rdi)\n\t"
+        "mov %%rdx, 14(%%rdi)\n\t"
+        "xor %%eax, %%eax\n\t"
+        "jmp 9f\n"
+        "5:\n\t"
+        "bsr %%rax, %%rcx\n\t"
+        "shr $3, %%ecx\n\t"
+        "add $1, %%ecx\n\t"
+        "jmp 6b\n"
+        "8:\n\t"
+        "mov %[keep_x], %%rdi\n\t"
+        "mov %[keep_y], %%rsi\n\t"
+        "mov %[keep_r], %%rdx\n"
+        "7:\n\t"
+        "mov $1, %%eax\n"
+        "9:"
+        : "+D"(px), "+S"(py), "+d"(pr), "=a"(fallback), [keep_x] "=m"(keep[0]),
+          [keep_y] "=m"(keep[1]), [keep_r] "=m"(keep[2]), [head] "=m"(head)
+        : [tab] "m"(kFastSum), [neg] "i"(kNegate ? 1 : 0), [lead] "i"(offsetof(FastSumTables, lead)),
+          [limit] "i"(offsetof(FastSumTables, limit)), [flip] "i"(offsetof(FastSumTables, flip)),
+          [bias] "i"(offsetof(FastSumTables, bias)), [lane17] "i"(offsetof(FastSumTables, lane17)),
+          [move_m] "i"(offsetof(FastSumTables, move_m) + 8 * kSumWindow),
+          [zero] "i"(offsetof(FastSumTables, zero)),
+          [minus17] "i"(offsetof(FastSumTables, minus17)), [ones] "i"(offsetof(FastSumTables, ones)),
+          [one56] "i"(offsetof(FastSumTables, one56))
+        : "rcx", "r8", "r9", "r10", "r11", "xmm0", "xmm1", "cc", "memory");
+    if (fallback != 0) [[unlikely]] return rest(*px, *py, *pr);
+    return DecStatus::kOk;
+}
+
+// decimal_add and decimal_sub beyond fast_sum: quick_sum (with its
+// carry step), then the general way.
+[[gnu::noinline]] DecStatus add_rest(const decimal_t &x, const decimal_t &y, decimal_t &r) noexcept {
+    DecStatus status;
+    if (quick_sum<SignRule::kLarger>(x, y, false, r, status)) return status;
+    return detail::sum_by_words(x, y, r, false);
+}
+[[gnu::noinline]] DecStatus sub_rest(const decimal_t &x, const decimal_t &y, decimal_t &r) noexcept {
+    DecStatus status;
+    if (quick_sum<SignRule::kLarger>(x, y, true, r, status)) return status;
+    return detail::sum_by_words(x, y, r, true);
+}
+#endif
+
 // The digits of a word-pair string read as an integer below 10^32.
 u128 int_of(const DigitWords &w) noexcept {
     return static_cast<u128>(detail::word_value(w.hi)) * detail::kTen16 + detail::word_value(w.lo);
@@ -576,15 +830,23 @@ DecStatus decimal_add_sub_core(const decimal_t &a, const decimal_t &b, decimal_t
 }
 
 DecStatus decimal_add(const decimal_t &x, const decimal_t &y, decimal_t &r) noexcept {
+#if defined(TW_SUM_WINDOW_ASM)
+    return fast_sum<false>(x, y, r, add_rest);
+#else
     DecStatus status;
     if (quick_sum<SignRule::kLarger>(x, y, false, r, status)) return status;
     return detail::sum_by_words(x, y, r, false);
+#endif
 }
 
 DecStatus decimal_sub(const decimal_t &x, const decimal_t &y, decimal_t &r) noexcept {
+#if defined(TW_SUM_WINDOW_ASM)
+    return fast_sum<true>(x, y, r, sub_rest);
+#else
     DecStatus status;
     if (quick_sum<SignRule::kLarger>(x, y, true, r, status)) return status;
     return detail::sum_by_words(x, y, r, true);
+#endif
 }
 
 DecStatus decimal_mul(const decimal_t &x, const decimal_t &y, decimal_t &r) noexcept {

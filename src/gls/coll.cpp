@@ -1799,6 +1799,74 @@ int compare_byte_passes(const Context &x, const ElementStarts *starts, const cha
     return 2;
 }
 
+// One pass over multibyte text whose bytes below 0x80 are characters, read
+// straight from the bytes: those bytes by their keys (coll_byte_key),
+// characters of two bytes by the pair keys, other characters and elements
+// through the source.
+class MbPass {
+  public:
+    MbPass(const Context &x, const ElementStarts *starts, int pass) noexcept
+        : x_(x),
+          starts_(starts),
+          weights_(x.pass_weights(pass)),
+          keys_(x.c.byte_keys + static_cast<std::size_t>(pass) * 256),
+          pairs_(x.c.pair_keys != nullptr
+                     ? x.c.pair_keys + static_cast<std::size_t>(pass) * kCollPairLeads * 64
+                     : nullptr) {}
+    const std::uint32_t *keys() const noexcept { return keys_; }
+
+    // The next weight from p: kEnd at the end, and where a character
+    // without a row or a weight of 0 ends the reading. False where the
+    // machinery that keeps units must take over (bytes that are no
+    // character, an expansion).
+    [[gnu::always_inline]] bool next(const unsigned char *&p, const unsigned char *end,
+                                     Weight &w) const noexcept {
+        for (;;) {
+            if (end != nullptr ? p >= end : *p == 0) {
+                w = kEnd;
+                return true;
+            }
+            if (const std::uint32_t key = keys_[*p]; key != kCollKeyUnusual) {
+                ++p;
+                w = key_weight(key);
+                return true;
+            }
+            if (pairs_ != nullptr) {
+                if (const std::uint32_t key = x_.pair_key(pairs_, p, end); key != kCollKeyUnusual) {
+                    p += 2;
+                    w = pair_weight(key);
+                    return true;
+                }
+            }
+            Unit u;
+            if (const long n = short_unit(x_, starts_, p, end, u); n > 0) {
+                p += n;
+            } else {
+                MultibyteSource s(x_, reinterpret_cast<const char *>(p), end != nullptr ? end - p : -1);
+                if (next_unit(s, starts_, u) <= 0) return false;
+                p = s.pos();
+            }
+            if (u.row == kNoRow) {
+                w = kEnd;
+                return true;
+            }
+            const unsigned v = weights_[u.row];
+            if ((v & kCollExpansionRef) != 0) return false;
+            const unsigned value = v & kValueMask;
+            if (value == 1) continue;
+            w = value == 0 ? kEnd : make_weight(v, u.code);
+            return true;
+        }
+    }
+
+  private:
+    const Context &x_;
+    const ElementStarts *starts_;
+    const std::uint16_t *weights_;
+    const std::uint32_t *keys_;
+    const std::uint32_t *pairs_;
+};
+
 // Multibyte text where every pass reads forwards and every byte below 0x80
 // is a character: each pass reads units straight from the bytes again, those
 // bytes by their keys (coll_byte_key), other characters and elements through
@@ -1820,54 +1888,8 @@ int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *sta
     const std::uint64_t *inner = x.c.element_inner;
     int result = 0;
     for (int pass = 0; pass < x.c.pass_count && result == 0; ++pass) {
-        const std::uint16_t *weights = x.pass_weights(pass);
-        const std::uint32_t *keys = x.c.byte_keys + pass * 256;
-        const std::uint32_t *pairs =
-            x.c.pair_keys != nullptr
-                ? x.c.pair_keys + static_cast<std::size_t>(pass) * kCollPairLeads * 64
-                : nullptr;
-        // The next weight of the pass from p; false where the machinery
-        // must take over.
-        const auto next = [&](const unsigned char *&p, const unsigned char *end,
-                              Weight &w) __attribute__((always_inline)) {
-            for (;;) {
-                if (end != nullptr ? p >= end : *p == 0) {
-                    w = kEnd;
-                    return true;
-                }
-                if (const std::uint32_t key = keys[*p]; key != kCollKeyUnusual) {
-                    ++p;
-                    w = key_weight(key);
-                    return true;
-                }
-                if (pairs != nullptr) {
-                    if (const std::uint32_t key = x.pair_key(pairs, p, end); key != kCollKeyUnusual) {
-                        p += 2;
-                        w = pair_weight(key);
-                        return true;
-                    }
-                }
-                Unit u;
-                if (const long n = short_unit(x, starts, p, end, u); n > 0) {
-                    p += n;
-                } else {
-                    MultibyteSource s(x, reinterpret_cast<const char *>(p),
-                                      end != nullptr ? end - p : -1);
-                    if (next_unit(s, starts, u) <= 0) return false;
-                    p = s.pos();
-                }
-                if (u.row == kNoRow) {
-                    w = kEnd;
-                    return true;
-                }
-                const unsigned v = weights[u.row];
-                if ((v & kCollExpansionRef) != 0) return false;
-                const unsigned value = v & kValueMask;
-                if (value == 1) continue;
-                w = value == 0 ? kEnd : make_weight(v, u.code);
-                return true;
-            }
-        };
+        const MbPass reader(x, starts, pass);
+        const std::uint32_t *keys = reader.keys();
         const unsigned char *pa = a0;
         const unsigned char *pb = b0;
         for (;;) {
@@ -1903,7 +1925,7 @@ int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *sta
             if (result != 0) break;
             Weight wa;
             Weight wb;
-            if (!next(pa, aend, wa) || !next(pb, bend, wb)) return kDeclined;
+            if (!reader.next(pa, aend, wa) || !reader.next(pb, bend, wb)) return kDeclined;
             if (wa != wb) {
                 result = order(wa, wb);
                 break;
@@ -1987,7 +2009,8 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
 // Terminated strings whose different first bytes are units with
 // first-pass keys (bytes below 0x80 in multibyte text, where those are
 // characters): with a forward first pass the keys decide, once the rests
-// are known to hold only characters. -1 or 1, else 0 (not known so).
+// are known to hold only characters (order_if_rests_plain). -1 or 1, else
+// 0 (not known so).
 [[gnu::always_inline]] inline int order_by_first_bytes(const gl_locale &loc, const char *a,
                                                        const char *b) noexcept {
     const CollateData &c = *loc.collate;
@@ -2003,15 +2026,23 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
     const std::uint32_t ka = c.byte_keys[ca];
     const std::uint32_t kb = c.byte_keys[cb];
     if (((ka | kb) & kCollKeyUnusual) != 0 || ka == kb) return 0;
-    if (!single_byte) {
-        const auto *ra = reinterpret_cast<const unsigned char *>(a + 1);
-        const auto *rb = reinterpret_cast<const unsigned char *>(b + 1);
-        if (!pairs_only(ra, rb, *loc.ctype)) return 0;
-    }
     return ka < kb ? -1 : 1;
 }
 
-[[gnu::noinline]] int compare_in_full(gl_locale &loc, const Input &a, const Input &b) noexcept {
+[[gnu::noinline]] int compare_in_full(gl_locale &loc, const Input &a, const Input &b) noexcept;
+
+// order (of terminated a and b by their first bytes) once both rests are
+// known to hold only characters, else the full comparison. Out of line, so
+// that the entry needs no frame.
+[[gnu::noinline]] int order_if_rests_plain(gl_locale &loc, const Input &a, const Input &b,
+                                           int order) noexcept {
+    const auto *ra = reinterpret_cast<const unsigned char *>(a.mb + 1);
+    const auto *rb = reinterpret_cast<const unsigned char *>(b.mb + 1);
+    if (mb::single_byte(loc) || pairs_only(ra, rb, *loc.ctype)) return order;
+    return compare_in_full(loc, a, b);
+}
+
+int compare_in_full(gl_locale &loc, const Input &a, const Input &b) noexcept {
     const Context x(loc);
     if (a.wide != nullptr) {
         const WideSource sa(x, a.wide, a.len);
@@ -2031,7 +2062,9 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
 int compare(gl_locale &loc, const Input &a, const Input &b) noexcept {
     if (!table_mode(loc)) return compare_code_order(loc, a, b, -1);
     if (a.mb != nullptr && a.len < 0) {
-        if (const int r = order_by_first_bytes(loc, a.mb, b.mb); r != 0) return r;
+        if (const int r = order_by_first_bytes(loc, a.mb, b.mb); r != 0) {
+            return order_if_rests_plain(loc, a, b, r);
+        }
     }
     return compare_in_full(loc, a, b);
 }

@@ -676,7 +676,8 @@ template <bool kNegate>
         "mov %%rax, 6(%%rdi)\n\t"
         "mov %%rdx, 14(%%rdi)\n\t"
         "xor %%eax, %%eax\n\t"
-        "jmp 9f\n"
+        // The rare steps out of the way of the common one.
+        ".pushsection .text.unlikely, \"ax\", @progbits\n"
         "5:\n\t"
         "bsr %%rax, %%rcx\n\t"
         "shr $3, %%ecx\n\t"
@@ -687,7 +688,9 @@ template <bool kNegate>
         "mov %[keep_y], %%rsi\n\t"
         "mov %[keep_r], %%rdx\n"
         "7:\n\t"
-        "mov $1, %%eax\n"
+        "mov $1, %%eax\n\t"
+        "jmp 9f\n"
+        ".popsection\n"
         "9:"
         : "+D"(px), "+S"(py), "+d"(pr), "=a"(fallback), [keep_x] "=m"(keep[0]),
           [keep_y] "=m"(keep[1]), [keep_r] "=m"(keep[2]), [head] "=m"(head)
@@ -700,7 +703,7 @@ template <bool kNegate>
           [one56] "i"(offsetof(FastSumTables, one56))
         : "rcx", "r8", "r9", "r10", "r11", "xmm0", "xmm1", "cc", "memory");
     if (fallback != 0) [[unlikely]] return rest(*px, *py, *pr);
-    return DecStatus::kOk;
+    return static_cast<DecStatus>(fallback);  // kOk
 }
 
 // decimal_add and decimal_sub beyond fast_sum: quick_sum (with its

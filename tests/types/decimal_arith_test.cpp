@@ -467,7 +467,7 @@ TEST(DecimalArith, SumsAgreeWithTheGeneralWay) {
     // Sums of common operands take a shorter way than the general one; both
     // must give the same record and status for every operand pair, at every
     // shift, count, sign and carry, with junk beyond ndigits, and for
-    // exponents and signs no library function writes.
+    // exponents, signs, digits and counts no library function writes.
     namespace detail = tarnwick::types::detail;
     Operands ops(4242);
     std::uniform_int_distribution<int> byte(0, 255);
@@ -489,6 +489,17 @@ TEST(DecimalArith, SumsAgreeWithTheGeneralWay) {
             if (k % 2 == 0) y.exponent = static_cast<int16_t>(-x.exponent);
         } else if (k % 13 == 0) {
             x.sign = 2;
+        } else if (k % 17 == 0) {
+            // Records no library function writes: a digit in use above 99
+            // at any place, a first digit 0, or a count out of range.
+            const int place = std::uniform_int_distribution<int>(0, x.ndigits - 1)(ops.rng());
+            static constexpr int16_t kCounts[] = {0, 17, -1, 300};
+            switch ((k / 17) % 4) {
+                case 0: x.digits[place] = static_cast<unsigned char>(100 + byte(ops.rng()) % 156); break;
+                case 1: x.digits[place] = 100; break;
+                case 2: x.digits[0] = 0; break;
+                default: x.ndigits = kCounts[static_cast<std::size_t>(k / 68) % std::size(kCounts)]; break;
+            }
         }
         if (k % 2 == 1) std::swap(x, y);
         const std::string operands = describe(x) + " , " + describe(y);

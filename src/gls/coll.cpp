@@ -266,7 +266,8 @@ class PairBlocks {
         const __m128i from_lead = _mm_cmpgt_epi8(v, below_leads_);
         k.lead = bits(_mm_and_si128(from_lead, _mm_cmplt_epi8(v, above_leads_)));
         const unsigned second = bits(_mm_cmplt_epi8(v, above_seconds_));
-        const unsigned out_of_place = (bits(v) & ~(k.lead | second)) | (second ^ ((k.lead << 1 | carry) & 0xFFFFu));
+        const unsigned out_of_place =
+            (bits(v) & ~(k.lead | second)) | (second ^ ((k.lead << 1 | carry) & 0xFFFFu));
         k.bad = out_of_place & upto;
         const unsigned full = bits(_mm_and_si128(from_lead, _mm_cmplt_epi8(v, above_full_)));
         k.odd = k.lead & ~full & upto;
@@ -331,7 +332,8 @@ __attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char 
         const PairBlocks blocks(t);
         const PairBlocks::Block ka = blocks.at(a, 0);
         const PairBlocks::Block kb = blocks.at(b, 0);
-        if ((ka.bad | kb.bad | ka.odd | kb.odd | unsigned{ka.ends == 0} | unsigned{kb.ends == 0}) == 0) {
+        const unsigned open = unsigned{ka.ends == 0} | unsigned{kb.ends == 0};
+        if ((ka.bad | kb.bad | ka.odd | kb.odd | open) == 0) {
             return true;
         }
     }
@@ -1036,30 +1038,40 @@ class CharReader {
 
 constexpr std::uint64_t kPow254[] = {1, 254, 64516, 16387064, 4162314256ull, 1057227821024ull};
 
-template <int kDigits>
-[[gnu::always_inline]] inline void store_fixed(unsigned char *q, std::uint32_t v) noexcept {
-    if (v < 254) {
-        // Most values are of one digit: the leading digits are zeros.
-        if constexpr (kDigits > 1) {
-            constexpr unsigned char kZeros[4] = {2, 2, 2, 2};
-            std::memcpy(q, kZeros, kDigits - 1);
-        }
-        q[kDigits - 1] = static_cast<unsigned char>(v + 2);
-        return;
-    }
-    for (int i = kDigits - 1; i > 0; --i) {
-        q[i] = static_cast<unsigned char>(v % 254 + 2);
-        v /= 254;
-    }
-    q[0] = static_cast<unsigned char>(v + 2);
-}
-
 // A value below 254 * 254 in two key digits, without a branch on its size
 // (weights fall on both sides of 254 at random, codes mostly below).
 [[gnu::always_inline]] inline void store_two(unsigned char *q, std::uint32_t v) noexcept {
     const std::uint32_t high = v / 254;
     q[0] = static_cast<unsigned char>(high + 2);
     q[1] = static_cast<unsigned char>(v - high * 254 + 2);
+}
+
+// Leading zero digits.
+constexpr unsigned char kZeroDigits[4] = {2, 2, 2, 2};
+
+template <int kDigits>
+[[gnu::always_inline]] inline void store_fixed(unsigned char *q, std::uint32_t v) noexcept {
+    if (v < 254) {
+        // Most values are of one digit: the leading digits are zeros.
+        if constexpr (kDigits > 1) {
+            std::memcpy(q, kZeroDigits, kDigits - 1);
+        }
+        q[kDigits - 1] = static_cast<unsigned char>(v + 2);
+        return;
+    }
+    if constexpr (kDigits > 2) {
+        // Values of two digits (codes of characters of two bytes).
+        if (v < 254 * 254) {
+            std::memcpy(q, kZeroDigits, kDigits - 2);
+            store_two(q + kDigits - 2, v);
+            return;
+        }
+    }
+    for (int i = kDigits - 1; i > 0; --i) {
+        q[i] = static_cast<unsigned char>(v % 254 + 2);
+        v /= 254;
+    }
+    q[0] = static_cast<unsigned char>(v + 2);
 }
 
 // value in digits key digits, most significant first, each plus 2; values
@@ -1842,7 +1854,8 @@ class MbPass {
             if (const long n = short_unit(x_, starts_, p, end, u); n > 0) {
                 p += n;
             } else {
-                MultibyteSource s(x_, reinterpret_cast<const char *>(p), end != nullptr ? end - p : -1);
+                MultibyteSource s(x_, reinterpret_cast<const char *>(p),
+                                  end != nullptr ? end - p : -1);
                 if (next_unit(s, starts_, u) <= 0) return false;
                 p = s.pos();
             }
@@ -1949,6 +1962,72 @@ int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *sta
         return 0;
     }
     return result;
+}
+
+constexpr long kKeyDeclined = -2;
+
+// The key of terminated multibyte text known to hold only characters, where
+// every pass reads forwards and every byte below 0x80 is a character: each
+// pass read straight from the bytes (MbPass) and its weights written as
+// they come, as write_passes writes them from kept units. kKeyDeclined
+// where that reading declines (an expansion); what was written by then is
+// the start of the same key, which the caller writes again in full.
+template <int kWeightDigits, int kCodeDigits>
+long key_by_passes(const gl_locale &loc, const Context &x, const ElementStarts *starts,
+                   const unsigned char *s, KeyOut &out_given) noexcept {
+    const int weight_digits =
+        kWeightDigits != 0 ? kWeightDigits
+                           : key_digits(static_cast<std::uint64_t>(std::max(x.c.max_weight, 0)));
+    const int digits_of_code = kCodeDigits != 0 ? kCodeDigits : code_digits(loc);
+    // A local copy: the key's bytes cannot alias its position.
+    KeyOut out = out_given;
+    const auto weight = [&](std::uint32_t value) __attribute__((always_inline)) {
+        if constexpr (kWeightDigits == 2) {
+            out.weight2(value - 2);
+        } else {
+            out.digits(value - 2, weight_digits);
+        }
+    };
+    for (int pass = 0; pass < x.c.pass_count; ++pass) {
+        if (pass > 0) out.put(1);
+        const MbPass reader(x, starts, pass);
+        const std::uint32_t *keys = reader.keys();
+        const unsigned char *p = s;
+        for (;;) {
+            // Bytes with keys straight from them (the zero byte ends the
+            // text whatever its key).
+            for (std::uint32_t key; *p != 0 && (key = keys[*p]) != kCollKeyUnusual; ++p) {
+                weight(key >> 9);
+                if ((key & 0x100) != 0) out.digits(*p, digits_of_code);
+            }
+            Weight w;
+            if (!reader.next(p, nullptr, w)) return kKeyDeclined;
+            if (w == kEnd) break;
+            weight(static_cast<std::uint32_t>(w >> 33));
+            if ((w & kByCodeBit) != 0) out.digits(static_cast<std::uint32_t>(w), digits_of_code);
+        }
+    }
+    out.end();
+    out_given = out;
+    return out.length();
+}
+
+// key_by_passes where it applies (the digit counts of code sets of up to
+// four bytes with weights of two digits fixed), else kKeyDeclined.
+long key_by_passes_of(const gl_locale &loc, const Context &x, const char *s, KeyOut &out) noexcept {
+    if ((loaded_features(loc) & kFeatureBackward) != 0 || !x.ascii_is_one_byte() ||
+        x.c.byte_keys == nullptr) {
+        return kKeyDeclined;
+    }
+    const auto *p = reinterpret_cast<const unsigned char *>(s);
+    if (!pairs_only(p, *loc.ctype)) return kKeyDeclined;
+    const ElementStarts starts_of(x.c);
+    const ElementStarts *starts = x.c.element_count > 0 ? &starts_of : nullptr;
+    const int weight_digits = key_digits(static_cast<std::uint64_t>(std::max(x.c.max_weight, 0)));
+    if (weight_digits == 2 && code_digits(loc) == 5) {
+        return key_by_passes<2, 5>(loc, x, starts, p, out);
+    }
+    return key_by_passes<0, 0>(loc, x, starts, p, out);
 }
 
 template <class Source>
@@ -2085,6 +2164,9 @@ long transform(gl_locale &loc, unsigned char *out, long size, const Input &s) no
     const Context x(loc);
     if (s.wide != nullptr) return key_of_source(loc, x, WideSource(x, s.wide, s.len), key);
     if (x.single_byte) return key_of_source(loc, x, SingleByteSource(x, s.mb, s.len), key);
+    if (s.len < 0) {
+        if (const long n = key_by_passes_of(loc, x, s.mb, key); n != kKeyDeclined) return n;
+    }
     return key_of_source(loc, x, MultibyteSource(x, s.mb, s.len), key);
 }
 

@@ -463,6 +463,13 @@ TEST(Collation, KeysAreWeightsInKeyDigits) {
     wide_codes.weights(1, {kCollByCode | 5});
     wide_codes.weights(2, {300});
     wide_codes.weights(3, {kCollByCode | 260});
+    // Codes of two digits and the first of three.
+    const std::pair<const char *, std::uint16_t> two_digit_codes[] = {
+        {"\xC3\xA9", 4}, {"\xFC\x03", 5}, {"\xFC\x04", 6}};
+    for (const auto &[c, r] : two_digit_codes) {
+        wide_codes.row(c, r);
+        wide_codes.weights(r, {kCollByCode | 7});
+    }
     wide_codes.max_weight(300);
     gl_locale_t *w4 = wide_codes.load();
     unsigned char key4[24];
@@ -471,6 +478,11 @@ TEST(Collation, KeysAreWeightsInKeyDigits) {
     // 74, 39, 86.
     const unsigned char expected4[] = {2, 5, 2, 2, 2, 2, 122, 3, 46, 3, 6, 2, 248, 76, 41, 88, 0};
     EXPECT_EQ(std::memcmp(key4, expected4, sizeof expected4), 0);
+    // 0xC3A9 = 197 * 254 + 51, 0xFC03 = 253 * 254 + 253, 0xFC04 = 254 * 254.
+    ASSERT_EQ(gl_full_mbsxfrm(w4, key4, "\xC3\xA9\xFC\x03\xFC\x04", sizeof key4), 21);
+    const unsigned char expected5[] = {2, 7, 2, 2, 2, 199, 53,  2, 7, 2, 2, 2, 255,
+                                       255, 2, 7, 2, 2, 3, 2,  2, 0};
+    EXPECT_EQ(std::memcmp(key4, expected5, sizeof expected5), 0);
     EXPECT_EQ(coll::key_digits(253), 1);
     EXPECT_EQ(coll::key_digits(254), 2);
     EXPECT_EQ(coll::key_digits(64516), 3);
@@ -1156,6 +1168,64 @@ TEST(Collation, CharactersOfTwoBytesWeighAsTheirRows) {
         loc->error = 0;
         EXPECT_EQ(_zdx_gl_im_mbfscoll(loc, a.data(), n, "b", 1), 0) << a;
         EXPECT_EQ(gl_errno(loc), GL_CO_E_BADCHAR) << a;
+    }
+    loc->error = 0;
+}
+
+// The key of s is that of its wide values byte for byte, written into
+// buffers of every size up to the whole key and its end (the bytes past
+// what each writes left as they were).
+void expect_key_as_wide(gl_locale_t *loc, const std::string &s) {
+    std::vector<gl_wchar_t> w = wide_counted(loc, s);
+    w.push_back(0);
+    const int n = gl_wcsxfrm(loc, nullptr, w.data(), 0);
+    ASSERT_GE(n, 0) << s;
+    for (int size = 0; size <= n + 1; ++size) {
+        std::vector<unsigned char> from_mb(static_cast<std::size_t>(n) + 2, 0xEE);
+        std::vector<unsigned char> from_wide = from_mb;
+        EXPECT_EQ(gl_full_mbsxfrm(loc, from_mb.data(), s.c_str(), size), n) << s;
+        EXPECT_EQ(gl_wcsxfrm(loc, from_wide.data(), w.data(), size), n) << s;
+        EXPECT_EQ(from_mb, from_wide) << s << " " << size;
+    }
+    EXPECT_EQ(gl_errno(loc), 0) << s;
+}
+
+// Keys of terminated multibyte text are written pass by pass straight from
+// the bytes where every pass reads forwards: the same bytes as the units
+// read and kept give, with elements, ignored characters, characters
+// without a row, weights by code of one and two bytes, characters of
+// three bytes, and expansions in the first pass or only in a later one.
+TEST(Collation, MultibyteKeysAreThoseOfTheWideValues) {
+    CollFixture fx(3, 1);
+    elements_multibyte(fx, true);
+    fx.row("\xC5\x93", 70);  // expands in the first pass
+    fx.weights(70, {fx.expansion("oe"), 4});
+    fx.row("\xC3\xA6", 71);  // ... only in the second
+    fx.weights(71, {10, fx.expansion("ae")});
+    fx.row("\xC3\xB1", 72);  // ordered by code in both passes
+    fx.weights(72, {kCollByCode | 23, kCollByCode | 5});
+    fx.row("~", 73);
+    fx.weights(73, {kCollByCode | 90, kCollByCode | 2});
+    fx.row("\xE2\x82\xAC", 74);  // three bytes
+    fx.weights(74, {kCollByCode | 91, 2});
+    fx.row("\xC2\xA0", 75);  // ignored
+    fx.weights(75, {1, 1});
+    gl_locale_t *loc = fx.load();
+    for (const char *s :
+         {"", "a", "abc", "l\xC2\xB7" "a", "lla", "\xD0\x98\xCC\x86x", "\xC3\xA9t\xC3\xA9",
+          "c\xC5\x93ur", "\xC3\xA6on", "ab\xC3\xA6", "\xC3\xB1~a\xC3\xB1", "x\xE2\x82\xAC" "y",
+          "a\xC2\xA0" "b-c", "ab\xC4\x80" "cd", "Zz-Ab~"}) {
+        expect_key_as_wide(loc, s);
+    }
+    // Bytes that are no character, also past a character without a row
+    // (which ends every pass): the error, and nothing written.
+    for (const char *s : {"a\xFF", "ab\xC4\x80" "c\xFF", "\xC3", "ab\xC3\xA9\xC3", "\xC0\x80"}) {
+        loc->error = 0;
+        unsigned char key[64];
+        std::memset(key, 0xEE, sizeof key);
+        EXPECT_EQ(gl_full_mbsxfrm(loc, key, s, sizeof key), -1) << s;
+        EXPECT_EQ(gl_errno(loc), GL_CO_E_BADCHAR) << s;
+        EXPECT_EQ(std::count(key, key + sizeof key, 0xEE), static_cast<long>(sizeof key)) << s;
     }
     loc->error = 0;
 }

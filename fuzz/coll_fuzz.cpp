@@ -4,18 +4,19 @@
 //           ('&' as "ae"), an element ("ch"), rows sharing a weight under the
 //           code rule, an ignored character, and a row with weight 0; also
 //           with every pass forward;
-//   multi   1 to 3 byte characters (ASCII and NUL, C3 xx, D0 xx, E3 81 xx),
-//           an expansion, elements starting with ASCII and with a two-byte
-//           character, an element of one character, characters without a
-//           row;
+//   multi   1 to 3 byte characters (ASCII and NUL, C2 xx, C3 xx, D0 xx,
+//           E3 81 xx), expansions (one only in the second pass), elements
+//           starting with ASCII and with a two-byte character, an element
+//           of one character, characters without a row;
 //   thai    the Thai mode;
 //   default the built-in default locale (a null locale pointer).
 // Input: byte 0 chooses the locale, byte 1 where the rest splits into the two
 // strings. Properties: no crash, leak or out-of-bounds access; comparison is
 // antisymmetric; in table mode memcmp of whole keys orders as the
-// comparison; keys never write past their size and report the same length
-// whatever the size; every entry point agrees with the general comparison,
-// and comparisons of bytes agree with those of their wide values.
+// comparison, and keys of bytes are those of their wide values; keys never
+// write past their size and report the same length whatever the size;
+// every entry point agrees with the general comparison, and comparisons of
+// bytes agree with those of their wide values.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -188,6 +189,9 @@ gl_locale *multi_locale() {
             }
         }
         b.row(std::string("\xE3\x81") + static_cast<char>(t), 48);
+        // Lead C2 whole (so its pairs pass by the lead alone); C2 A0
+        // expands in the second pass only.
+        b.row(std::string("\xC2") + static_cast<char>(t), t == 0xA0 ? 53 : 52);
     }
     for (int r = 41; r < 48; ++r) b.set(static_cast<std::uint16_t>(r), {static_cast<std::uint16_t>(r), 3});
     b.chars.push_back(std::string(1, '\0'));  // every byte below 0x80 a character
@@ -198,6 +202,8 @@ gl_locale *multi_locale() {
     b.set(49, {60, 2});
     b.set(50, {2, 5});
     b.set(51, {45, 2});
+    b.set(52, {kCollByCode | 46, 2});
+    b.set(53, {30, kCollExpansionRef | 0});
     return b.build();
 }
 
@@ -276,6 +282,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (e1 == 0 && l.collate->mode == kCollTable && na >= 0 && nb >= 0 &&
         sign(ka.compare(kb)) != sign(ab)) {
         fail("keys order differently");
+    }
+    // A key of bytes is that of their wide values, byte for byte.
+    if (l.collate->mode == kCollTable && na >= 0) {
+        std::vector<gl_wchar_t> w(ta.size() + 1);
+        l.error = 0;
+        const int n = _zdx_gl_im_mbfstowcfs(loc, w.data(), ta.data(), static_cast<int>(ta.size()),
+                                            static_cast<int>(w.size()));
+        if (n < 0) fail("a key of bytes that are no character");
+        w.resize(static_cast<std::size_t>(n));
+        w.push_back(0);
+        std::vector<unsigned char> wk(static_cast<std::size_t>(na) + 1);
+        if (gl_wcsxfrm(loc, wk.data(), w.data(), na + 1) != na ||
+            std::memcmp(wk.data(), ka.data(), static_cast<std::size_t>(na)) != 0) {
+            fail("key differs from that of the wide values");
+        }
     }
 
     // Counted forms agree with terminated ones on strings without NUL bytes;

@@ -50,6 +50,20 @@ inline void fail(gl_locale &loc, int code) noexcept {
     loc.error = code;
 }
 
+// Checks a string with the length of the _zdx_ forms (-1 for terminated);
+// stores the error in loc and answers false.
+inline bool check_text(gl_locale &loc, const void *s, long len) noexcept {
+    if (s == nullptr) {
+        fail(loc, kNullString);
+        return false;
+    }
+    if (len < -1) {
+        fail(loc, kBadLength);
+        return false;
+    }
+    return true;
+}
+
 // Checks a pair of strings with the lengths of the _zdx_ forms (-1 for
 // terminated, both alike); stores the error in loc and answers false.
 inline bool check_pair(gl_locale &loc, const void *a, long alen, const void *b,

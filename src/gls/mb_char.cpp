@@ -41,14 +41,7 @@ long room_of(const gl_locale &loc, const char *s, int n) noexcept {
 // Multibyte to wide; bytes: every byte is its own value.
 int to_wide(gl_locale &loc, gl_wchar_t *out, const char *s, long len, int max,
             bool bytes) noexcept {
-    if (s == nullptr) {
-        fail(loc, kNullString);
-        return -1;
-    }
-    if (len < -1) {
-        fail(loc, kBadLength);
-        return -1;
-    }
+    if (!check_text(loc, s, len)) return -1;
     if (out != nullptr && max < 0) {
         fail(loc, kBadIndex);
         return -1;
@@ -77,14 +70,7 @@ int to_wide(gl_locale &loc, gl_wchar_t *out, const char *s, long len, int max,
 // Wide to multibyte; bytes: every value is one byte.
 int to_multibyte(gl_locale &loc, char *out, const gl_wchar_t *ws, long count, int size,
                  bool bytes) noexcept {
-    if (ws == nullptr) {
-        fail(loc, kNullString);
-        return -1;
-    }
-    if (count < -1) {
-        fail(loc, kBadLength);
-        return -1;
-    }
+    if (!check_text(loc, ws, count)) return -1;
     if (out != nullptr && size < 0) {
         fail(loc, kBadIndex);
         return -1;
@@ -115,14 +101,7 @@ int to_multibyte(gl_locale &loc, char *out, const gl_wchar_t *ws, long count, in
 
 // Characters of a string (len -1: terminated); -1 with the walk's code.
 int count_chars(gl_locale &loc, const char *s, long len) noexcept {
-    if (s == nullptr) {
-        fail(loc, kNullString);
-        return -1;
-    }
-    if (len < -1) {
-        fail(loc, kBadLength);
-        return -1;
-    }
+    if (!check_text(loc, s, len)) return -1;
     if (single_byte(loc)) {
         return static_cast<int>(len >= 0 ? len : static_cast<long>(std::strlen(s)));
     }

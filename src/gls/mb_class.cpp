@@ -226,14 +226,7 @@ struct NtsScan {
 };
 
 bool scan_nts(gl_locale &loc, const char *s, long len, NtsScan &out) noexcept {
-    if (s == nullptr) {
-        fail(loc, kNullString);
-        return false;
-    }
-    if (len < -1) {
-        fail(loc, kBadLength);
-        return false;
-    }
+    if (!check_text(loc, s, len)) return false;
     MbText t = text_of(s, len);
     const auto *start = t.pos;
     long chars = 0;
@@ -258,14 +251,7 @@ bool scan_nts(gl_locale &loc, const char *s, long len, NtsScan &out) noexcept {
 }
 
 long wc_nts(gl_locale &loc, const gl_wchar_t *ws, long n) noexcept {
-    if (ws == nullptr) {
-        fail(loc, kNullString);
-        return -1;
-    }
-    if (n < -1) {
-        fail(loc, kBadLength);
-        return -1;
-    }
+    if (!check_text(loc, ws, n)) return -1;
     long kept = 0;
     for (long i = 0; n < 0 ? ws[i] != 0 : i < n; ++i) {
         if (!is_trailing_blank(class_of(loc, ws[i]), kClassSpace)) kept = i + 1;

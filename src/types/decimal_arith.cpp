@@ -634,8 +634,9 @@ template <bool kNegate>
         "cmovz %%rdx, %%rax\n\t"
         "cmovz %%rsi, %%rdx\n\t"
         "cmovz %c[zero](%%r11), %%rsi\n\t"
-        // Complement, bias and add; position 17 only for its carry. A
-        // sum that carries out of its first digit leaves r10 odd.
+        // Complement, bias and add; position 17 only for its carry. r10
+        // less the carry out is 0 unless a sum carries out of its first
+        // digit (a difference always carries out).
         "xor %c[flip](%%r11,%%r10,8), %%rax\n\t"
         "xor %c[flip](%%r11,%%r10,8), %%rdx\n\t"
         "xor %c[flip](%%r11,%%r10,8), %%rsi\n\t"
@@ -644,8 +645,7 @@ template <bool kNegate>
         "add %c[lane17](%%r11,%%r10,8), %%rsi\n\t"
         "adc %%rdx, %%rdi\n\t"
         "adc %%rax, %%rcx\n\t"
-        "adc $0, %%r10d\n\t"
-        "test $1, %%r10d\n\t"
+        "sbb $0, %%r10d\n\t"
         "jnz 8f\n\t"
         // Lanes that did not carry give the 156 back; a first digit 0, or
         // 1 followed by seven zeros, takes the other way.

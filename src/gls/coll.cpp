@@ -2121,6 +2121,39 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
     return compare_in_full(loc, a, b);
 }
 
+// Terminated a and b that start alike. Where their common start is of
+// bytes from 1 to 0x7F that each have a row (the same units in both, none
+// ending the reading where no weight is 0), and the first bytes that differ
+// lie inside no element and have first-pass keys that differ, those keys
+// decide as at the first bytes. Else the full comparison.
+[[gnu::noinline]] int order_after_common_start(gl_locale &loc, const Input &a,
+                                               const Input &b) noexcept {
+    const CollateData &c = *loc.collate;
+    const bool single_byte = mb::single_byte(loc);
+    if (c.ascii_rows && !c.zero_weights && c.byte_keys != nullptr &&
+        (c.pass_flags[0] & kCollPassForward) != 0 && (single_byte || loc.ctype->ascii_one_byte)) {
+        const auto *pa = reinterpret_cast<const unsigned char *>(a.mb);
+        const auto *pb = reinterpret_cast<const unsigned char *>(b.mb);
+        std::size_t i = plain_words<true>(pa, pb);
+        while (pa[i] == pb[i] && pa[i] - 1u < 0x7Fu) ++i;
+        const unsigned ca = pa[i];
+        const unsigned cb = pb[i];
+        const auto inner = [&](unsigned ch) {
+            return (c.element_inner[ch >> 6] >> (ch & 63) & 1) != 0;
+        };
+        if (ca != cb && ca != 0 && cb != 0 && (single_byte || (ca | cb) < 0x80) && !inner(ca) &&
+            !inner(cb)) {
+            const std::uint32_t ka = c.byte_keys[ca];
+            const std::uint32_t kb = c.byte_keys[cb];
+            if (((ka | kb) & kCollKeyUnusual) == 0 && ka != kb &&
+                (single_byte || pairs_only(pa + i + 1, pb + i + 1, *loc.ctype))) {
+                return ka < kb ? -1 : 1;
+            }
+        }
+    }
+    return compare_in_full(loc, a, b);
+}
+
 int compare_in_full(gl_locale &loc, const Input &a, const Input &b) noexcept {
     const Context x(loc);
     if (a.wide != nullptr) {
@@ -2141,6 +2174,7 @@ int compare_in_full(gl_locale &loc, const Input &a, const Input &b) noexcept {
 int compare(gl_locale &loc, const Input &a, const Input &b) noexcept {
     if (!table_mode(loc)) return compare_code_order(loc, a, b, -1);
     if (a.mb != nullptr && a.len < 0) {
+        if (*a.mb == *b.mb && *a.mb != 0) return order_after_common_start(loc, a, b);
         if (const int r = order_by_first_bytes(loc, a.mb, b.mb); r != 0) {
             return order_if_rests_plain(loc, a, b, r);
         }

@@ -960,30 +960,51 @@ std::vector<std::pair<std::string, std::string>> changed_everywhere(const std::s
     return pairs;
 }
 
-// Strings whose first bytes differ are ordered by those bytes alone only
-// where both are units with a first-pass weight of their own: not where
-// one starts an element, shares its weight with the other (the case), is
-// ignored, expands, has no row, or leads a character of two bytes, nor
-// where the first pass reads backwards. Every pair of the words below in
-// both orders.
-TEST(Collation, FirstBytesDecideOnlyWhereBothAreUnitsOfTheirOwn) {
+// Strings whose first bytes differ, or that differ first after a common
+// start of bytes below 0x80, are ordered by the bytes that differ alone
+// only where both are units with a first-pass weight of their own: not
+// where one starts an element or lies inside one, shares its weight with
+// the other (the case), is ignored, expands, has no row, ends the string or
+// leads a character of two bytes, nor where the first pass reads
+// backwards. Every pair of the words below in both orders, in locales
+// where every byte below 0x80 has a row and where some have none.
+TEST(Collation, FirstDifferingBytesDecideOnlyWhereBothAreUnitsOfTheirOwn) {
+    const auto single_byte = [](CollFixture &fx, bool ascii_rows) {
+        fx.letters();
+        fx.element(60, "ch");
+        fx.weights(60, {50, 2});
+        fx.row("&", 61);
+        fx.weights(61, {fx.expansion("ae"), 4});
+        for (int c = 1; c < 0x80 && ascii_rows; ++c) {
+            const std::string key(1, static_cast<char>(c));
+            if (std::isalpha(c) || c == '-' || c == '&') continue;
+            const auto r = static_cast<std::uint16_t>(100 + c);
+            fx.row(key, r);
+            fx.weights(r, {r, 2});
+        }
+        fx.max_weight(300);
+    };
     CollFixture single;
-    single.letters();
-    single.element(60, "ch");
-    single.weights(60, {50, 2});
-    single.row("&", 61);
-    single.weights(61, {single.expansion("ae"), 4});
-    single.max_weight(100);
+    single_byte(single, false);
+    CollFixture single_rows;
+    single_byte(single_rows, true);
     CollFixture multi(2, 1);
     elements_multibyte(multi, false, true);
+    CollFixture multi_rows(2, 1);
+    elements_multibyte(multi_rows, true, true);
     CollFixture backward;
     backward.letters({0, kCollPassForward});
-    const std::string words[] = {"a",  "A",  "b",  "Ba", "Ab",         "aB", "-b",
-                                 "-a", "ch", "ci", "cH", "&a",         "&b", "ae",
-                                 "af", "lb", "ka", "kb", "#a",         "#b", "ea",
-                                 "f",  "l\xC2\xB7",   "\xC3\xA9" "a", "\xC4\x80" "b"};
+    const std::string words[] = {
+        "a",    "A",    "b",     "Ba",    "Ab",    "aB",   "-b",   "-a",   "ch",  "ci",
+        "cH",   "&a",   "&b",    "ae",    "af",    "lb",   "ka",   "kb",   "#a",  "#b",
+        "ea",   "f",    "abc",   "abd",   "abC",   "ab-c", "abch", "abci", "ab",  "ab&",
+        "abae", "xlb",  "xla",   "xka",   "xkb",   "abe",  "ab#",  "ab$",
+        "abcdefghijkx",  "abcdefghijky", "abcdefghijk",  "abcdefghijkch", "abcdefghijkCi",
+        "l\xC2\xB7",     "xl\xC2\xB7",  "\xC3\xA9" "a", "ab\xC3\xA9",    "\xC4\x80" "b",
+        "ab\xC4\x80" "c", "abcdefghij\xC3\xA9"};
     int which = 0;
-    for (gl_locale_t *loc : {single.load(), multi.load(), backward.load()}) {
+    for (gl_locale_t *loc :
+         {single.load(), single_rows.load(), multi.load(), multi_rows.load(), backward.load()}) {
         SCOPED_TRACE(which++);
         for (const std::string &a : words) {
             for (const std::string &b : words) expect_as_reference(loc, a, b);

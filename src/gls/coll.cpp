@@ -273,6 +273,19 @@ class PairBlocks {
         k.odd = k.lead & ~full & upto;
         return k;
     }
+    // Nonzero unless the block at s (16 readable bytes, the first of a
+    // text) ends inside it and holds before its zero byte only bytes below
+    // 0x80 and pairs whose lead is full: leads not known full count as out
+    // of place, and so does a block without a zero byte (bit 16).
+    [[gnu::always_inline]] unsigned short_bad(const unsigned char *s) const noexcept {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+        const unsigned ends = bits(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
+        const unsigned second = bits(_mm_cmplt_epi8(v, above_seconds_));
+        const unsigned full = bits(
+            _mm_and_si128(_mm_cmpgt_epi8(v, below_leads_), _mm_cmplt_epi8(v, above_full_)));
+        const unsigned out_of_place = (bits(v) & ~(second | full)) | (second ^ full << 1);
+        return (out_of_place | 0x10000u) & (ends ^ (ends - 1));
+    }
     // True when each lead of odd in the block at s starts a pair that is a
     // character (a lead's second byte is the string's own, in the next
     // block at the last position).
@@ -322,23 +335,29 @@ __attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char 
 #endif
 }
 
-// pairs_only() of both a and b; rests that end inside their first block
-// are checked side by side.
-__attribute__((no_sanitize_address)) inline bool pairs_only(const unsigned char *a,
-                                                            const unsigned char *b,
-                                                            const CtypeData &t) noexcept {
+// True when terminated a and b both end inside their first 16 bytes and
+// hold there only bytes below 0x80 and pairs whose lead is one of the full
+// leads (so pairs_only() holds for both). False when not so or not known
+// (the caller asks pairs_only()).
+__attribute__((no_sanitize_address)) inline bool short_rests_plain(const unsigned char *a,
+                                                                   const unsigned char *b,
+                                                                   const CtypeData &t) noexcept {
 #if defined(__SSE2__)
-    if (page_room(a) >= 16 && page_room(b) >= 16) {
-        const PairBlocks blocks(t);
-        const PairBlocks::Block ka = blocks.at(a, 0);
-        const PairBlocks::Block kb = blocks.at(b, 0);
-        const unsigned open = unsigned{ka.ends == 0} | unsigned{kb.ends == 0};
-        if ((ka.bad | kb.bad | ka.odd | kb.odd | open) == 0) {
-            return true;
-        }
-    }
+    if (page_room(a) < 16 || page_room(b) < 16) return false;
+    const PairBlocks blocks(t);
+    return (blocks.short_bad(a) | blocks.short_bad(b)) == 0;
+#else
+    (void)a;
+    (void)b;
+    (void)t;
+    return false;
 #endif
-    return pairs_only(a, t) && pairs_only(b, t);
+}
+
+// pairs_only() of both a and b.
+inline bool pairs_only(const unsigned char *a, const unsigned char *b,
+                       const CtypeData &t) noexcept {
+    return short_rests_plain(a, b, t) || (pairs_only(a, t) && pairs_only(b, t));
 }
 
 // ---- Sources: characters of one input -------------------------------------------------
@@ -2110,15 +2129,23 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
 
 [[gnu::noinline]] int compare_in_full(gl_locale &loc, const Input &a, const Input &b) noexcept;
 
-// order (of terminated a and b by their first bytes) once both rests are
-// known to hold only characters, else the full comparison. Out of line, so
-// that the entry needs no frame.
+// order (of terminated a and b by their first bytes) once the rests of
+// both past them are known to hold only characters, else the full
+// comparison. Out of line, so that the entry needs no frame; the short
+// rests of most words take no frame either.
+[[gnu::noinline]] int order_unless_rests_bad(gl_locale &loc, const Input &a, const Input &b,
+                                             int order) noexcept {
+    const auto *ra = reinterpret_cast<const unsigned char *>(a.mb + 1);
+    const auto *rb = reinterpret_cast<const unsigned char *>(b.mb + 1);
+    if (pairs_only(ra, *loc.ctype) && pairs_only(rb, *loc.ctype)) return order;
+    return compare_in_full(loc, a, b);
+}
 [[gnu::noinline]] int order_if_rests_plain(gl_locale &loc, const Input &a, const Input &b,
                                            int order) noexcept {
     const auto *ra = reinterpret_cast<const unsigned char *>(a.mb + 1);
     const auto *rb = reinterpret_cast<const unsigned char *>(b.mb + 1);
-    if (mb::single_byte(loc) || pairs_only(ra, rb, *loc.ctype)) return order;
-    return compare_in_full(loc, a, b);
+    if (mb::single_byte(loc) || short_rests_plain(ra, rb, *loc.ctype)) return order;
+    return order_unless_rests_bad(loc, a, b, order);
 }
 
 // Terminated a and b that start alike. Where their common start is of

@@ -247,7 +247,10 @@ class PairBlocks {
 
     // As signed bytes, leads C2..DF are -62..-33 and second bytes 80..BF
     // are -128..-65, so each range is one or two signed comparisons.
-    explicit PairBlocks(const CtypeData &t) noexcept
+    // (Unchecked by the address sanitizer like their callers, which read
+    // past terminators within the page: writes into such a caller's frame
+    // must be unchecked too, or they meet marks other calls left there.)
+    __attribute__((no_sanitize_address)) explicit PairBlocks(const CtypeData &t) noexcept
         : pairs_(t.pair_chars),
           below_leads_(byte(0xC1)),
           above_leads_(byte(0xE0)),
@@ -256,7 +259,8 @@ class PairBlocks {
 
     // The block at s (16 readable bytes), after a block whose last byte was
     // a lead when carry is 1.
-    [[gnu::always_inline]] Block at(const unsigned char *s, unsigned carry) const noexcept {
+    [[gnu::always_inline]] __attribute__((no_sanitize_address)) Block at(
+        const unsigned char *s, unsigned carry) const noexcept {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
         Block k;
         k.ends = bits(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
@@ -277,7 +281,8 @@ class PairBlocks {
     // text) ends inside it and holds before its zero byte only bytes below
     // 0x80 and pairs whose lead is full: leads not known full count as out
     // of place, and so does a block without a zero byte (bit 16).
-    [[gnu::always_inline]] unsigned short_bad(const unsigned char *s) const noexcept {
+    [[gnu::always_inline]] __attribute__((no_sanitize_address)) unsigned short_bad(
+        const unsigned char *s) const noexcept {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
         const unsigned ends = bits(_mm_cmpeq_epi8(v, _mm_setzero_si128()));
         const unsigned second = bits(_mm_cmplt_epi8(v, above_seconds_));

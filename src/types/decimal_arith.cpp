@@ -464,6 +464,16 @@ template <SignRule rule>
 }
 
 #if defined(TW_SUM_WINDOW_ASM)
+// The whole-sum block's rare steps go to a section of their own where the
+// object format has one; elsewhere the common step jumps over them.
+#if defined(__ELF__)
+#define TW_SUM_COLD_BEGIN ".pushsection .text.unlikely, \"ax\", @progbits\n"
+#define TW_SUM_COLD_END ".popsection\n"
+#else
+#define TW_SUM_COLD_BEGIN "jmp 9f\n"
+#define TW_SUM_COLD_END ""
+#endif
+
 // What the whole-sum block below looks up, behind one address. Vector
 // entries are aligned for use as memory operands.
 struct alignas(16) FastSumTables {
@@ -677,7 +687,7 @@ template <bool kNegate>
         "mov %%rdx, 14(%%rdi)\n\t"
         "xor %%eax, %%eax\n\t"
         // The rare steps out of the way of the common one.
-        ".pushsection .text.unlikely, \"ax\", @progbits\n"
+        TW_SUM_COLD_BEGIN
         "5:\n\t"
         "bsr %%rax, %%rcx\n\t"
         "shr $3, %%ecx\n\t"
@@ -689,8 +699,7 @@ template <bool kNegate>
         "mov %[keep_r], %%rdx\n"
         "7:\n\t"
         "mov $1, %%eax\n\t"
-        "jmp 9f\n"
-        ".popsection\n"
+        "jmp 9f\n" TW_SUM_COLD_END
         "9:"
         : "+D"(px), "+S"(py), "+d"(pr), "=a"(fallback), [keep_x] "=m"(keep[0]),
           [keep_y] "=m"(keep[1]), [keep_r] "=m"(keep[2]), [head] "=m"(head)

@@ -1850,6 +1850,7 @@ class MbPass {
                      ? x.c.pair_keys + static_cast<std::size_t>(pass) * kCollPairLeads * 64
                      : nullptr) {}
     const std::uint32_t *keys() const noexcept { return keys_; }
+    const std::uint32_t *pairs() const noexcept { return pairs_; }
 
     // The next weight from p: kEnd at the end, and where a character
     // without a row or a weight of 0 ends the reading. False where the
@@ -1990,10 +1991,12 @@ int compare_mb_passes(gl_locale &loc, const Context &x, const ElementStarts *sta
 
 constexpr long kKeyDeclined = -2;
 
-// The key of terminated multibyte text known to hold only characters, where
-// every pass reads forwards and every byte below 0x80 is a character: each
-// pass read straight from the bytes (MbPass) and its weights written as
-// they come, as write_passes writes them from kept units. kKeyDeclined
+// The key of terminated multibyte text known to hold only bytes below 0x80
+// and pairs lead C2..DF, second 80..BF that are characters (pairs_only),
+// where every pass reads forwards and every byte below 0x80 is a
+// character: each pass read straight from the bytes (keys by byte and by
+// pair, MbPass for the rest) and its weights written as they come, as
+// write_passes writes them from kept units. kKeyDeclined
 // where that reading declines (an expansion); what was written by then is
 // the start of the same key, which the caller writes again in full.
 template <int kWeightDigits, int kCodeDigits>
@@ -2016,13 +2019,28 @@ long key_by_passes(const gl_locale &loc, const Context &x, const ElementStarts *
         if (pass > 0) out.put(1);
         const MbPass reader(x, starts, pass);
         const std::uint32_t *keys = reader.keys();
+        const std::uint32_t *pairs = reader.pairs();
         const unsigned char *p = s;
         for (;;) {
-            // Bytes with keys straight from them (the zero byte ends the
-            // text whatever its key).
-            for (std::uint32_t key; *p != 0 && (key = keys[*p]) != kCollKeyUnusual; ++p) {
-                weight(key >> 9);
-                if ((key & 0x100) != 0) out.digits(*p, digits_of_code);
+            // Bytes and pairs with keys straight from them (the zero byte
+            // ends the text whatever its key; s holds every pair lead
+            // C2..DF, second 80..BF as one character).
+            const unsigned c = *p;
+            if (c - 1u < 0x7Fu) {
+                if (const std::uint32_t key = keys[c]; key != kCollKeyUnusual) {
+                    ++p;
+                    weight(key >> 9);
+                    if ((key & 0x100) != 0) out.digits(c, digits_of_code);
+                    continue;
+                }
+            } else if (c >= 0xC2 && pairs != nullptr) {
+                const std::uint32_t key = pairs[(c - 0xC0) * 64 + (p[1] - 0x80u)];
+                if (key != kCollKeyUnusual) {
+                    p += 2;
+                    weight(key >> 17);
+                    if ((key & 0x10000) != 0) out.digits(key & 0xFFFF, digits_of_code);
+                    continue;
+                }
             }
             Weight w;
             if (!reader.next(p, nullptr, w)) return kKeyDeclined;

@@ -1070,15 +1070,13 @@ constexpr std::uint64_t kPow254[] = {1, 254, 64516, 16387064, 4162314256ull, 105
     q[1] = static_cast<unsigned char>(v - high * 254 + 2);
 }
 
-// Leading zero digits.
-constexpr unsigned char kZeroDigits[4] = {2, 2, 2, 2};
-
 template <int kDigits>
 [[gnu::always_inline]] inline void store_fixed(unsigned char *q, std::uint32_t v) noexcept {
     if (v < 254) {
         // Most values are of one digit: the leading digits are zeros.
         if constexpr (kDigits > 1) {
-            std::memcpy(q, kZeroDigits, kDigits - 1);
+            constexpr unsigned char kZeros[4] = {2, 2, 2, 2};
+            std::memcpy(q, kZeros, kDigits - 1);
         }
         q[kDigits - 1] = static_cast<unsigned char>(v + 2);
         return;
@@ -1086,7 +1084,8 @@ template <int kDigits>
     if constexpr (kDigits > 2) {
         // Values of two digits (codes of characters of two bytes).
         if (v < 254 * 254) {
-            std::memcpy(q, kZeroDigits, kDigits - 2);
+            constexpr unsigned char kZeros[3] = {2, 2, 2};
+            std::memcpy(q, kZeros, kDigits - 2);
             store_two(q + kDigits - 2, v);
             return;
         }
@@ -1282,7 +1281,7 @@ long write_key(gl_locale &loc, const Context &x, T &text, KeyOut &out) noexcept 
 class AllUnits {
   public:
     template <class Source>
-    AllUnits(Source s, const ElementStarts *starts) noexcept {
+    [[gnu::always_inline]] AllUnits(Source s, const ElementStarts *starts) noexcept {
         for (;;) {
             Unit u;
             const int r = next_unit(s, starts, u);
@@ -2175,7 +2174,8 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
 // bytes from 1 to 0x7F that each have a row (the same units in both, none
 // ending the reading where no weight is 0), and the first bytes that differ
 // lie inside no element and have first-pass keys that differ, those keys
-// decide as at the first bytes. Else the full comparison.
+// decide as at the first bytes. Else the full comparison, of the rests
+// past that common start where that is sound.
 [[gnu::noinline]] int order_after_common_start(gl_locale &loc, const Input &a,
                                                const Input &b) noexcept {
     const CollateData &c = *loc.collate;
@@ -2198,6 +2198,23 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
             if (((ka | kb) & kCollKeyUnusual) == 0 && ka != kb &&
                 (single_byte || pairs_only(pa + i + 1, pb + i + 1, *loc.ctype))) {
                 return ka < kb ? -1 : 1;
+            }
+        }
+        // Else, with every pass forward, the strings compare as their rests
+        // from i where i is a unit boundary of both (a character there
+        // occurs inside no element).
+        if (i > 0 && (loaded_features(loc) & kFeatureBackward) == 0) {
+            bool boundary = true;
+            if (single_byte) {
+                boundary = (pa[i] == 0 || !inner(pa[i])) && (pb[i] == 0 || !inner(pb[i]));
+            } else {
+                const Context x(loc);
+                for (const unsigned char *p : {pa + i, pb + i}) {
+                    if (*p != 0 && x.may_be_inner(p, nullptr)) boundary = false;
+                }
+            }
+            if (boundary) {
+                return compare_in_full(loc, Input::of_mb(a.mb + i, -1), Input::of_mb(b.mb + i, -1));
             }
         }
     }

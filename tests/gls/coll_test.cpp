@@ -966,11 +966,15 @@ std::vector<std::pair<std::string, std::string>> changed_everywhere(const std::s
 // where one starts an element or lies inside one, shares its weight with
 // the other (the case), is ignored, expands, has no row, ends the string or
 // leads a character of two bytes, nor where the first pass reads
-// backwards. Every pair of the words below in both orders, in locales
+// backwards; where they do not decide, the rests past the common start
+// compare as the whole strings only at a boundary of units and with every
+// pass forward. Every pair of the words below in both orders, in locales
 // where every byte below 0x80 has a row and where some have none.
 TEST(Collation, FirstDifferingBytesDecideOnlyWhereBothAreUnitsOfTheirOwn) {
-    const auto single_byte = [](CollFixture &fx, bool ascii_rows) {
-        fx.letters();
+    const auto single_byte = [](CollFixture &fx, bool ascii_rows,
+                                std::vector<std::uint16_t> flags = {kCollPassForward,
+                                                                    kCollPassForward}) {
+        fx.letters(flags);
         fx.element(60, "ch");
         fx.weights(60, {50, 2});
         fx.row("&", 61);
@@ -994,7 +998,13 @@ TEST(Collation, FirstDifferingBytesDecideOnlyWhereBothAreUnitsOfTheirOwn) {
     elements_multibyte(multi_rows, true, true);
     CollFixture backward;
     backward.letters({0, kCollPassForward});
-    const std::string words[] = {
+    // A backward second pass after a common start, where "'" weighs only
+    // there: the rests alone would not order "xBa" and "xB'a" as the whole.
+    CollFixture second_backward;
+    single_byte(second_backward, true, {kCollPassForward, 0});
+    second_backward.row("'", 90);
+    second_backward.weights(90, {1, 2});
+    const std::string words[] = {"xBa",  "xB'a",
         "a",    "A",    "b",     "Ba",    "Ab",    "aB",   "-b",   "-a",   "ch",  "ci",
         "cH",   "&a",   "&b",    "ae",    "af",    "lb",   "ka",   "kb",   "#a",  "#b",
         "ea",   "f",    "abc",   "abd",   "abC",   "ab-c", "abch", "abci", "ab",  "ab&",
@@ -1004,7 +1014,8 @@ TEST(Collation, FirstDifferingBytesDecideOnlyWhereBothAreUnitsOfTheirOwn) {
         "ab\xC4\x80" "c", "abcdefghij\xC3\xA9"};
     int which = 0;
     for (gl_locale_t *loc :
-         {single.load(), single_rows.load(), multi.load(), multi_rows.load(), backward.load()}) {
+         {single.load(), single_rows.load(), multi.load(), multi_rows.load(), backward.load(),
+          second_backward.load()}) {
         SCOPED_TRACE(which++);
         for (const std::string &a : words) {
             for (const std::string &b : words) expect_as_reference(loc, a, b);

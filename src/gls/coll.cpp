@@ -1281,7 +1281,7 @@ long write_key(gl_locale &loc, const Context &x, T &text, KeyOut &out) noexcept 
 class AllUnits {
   public:
     template <class Source>
-    [[gnu::always_inline]] AllUnits(Source s, const ElementStarts *starts) noexcept {
+    AllUnits(Source s, const ElementStarts *starts) noexcept {
         for (;;) {
             Unit u;
             const int r = next_unit(s, starts, u);
@@ -2055,7 +2055,8 @@ long key_by_passes(const gl_locale &loc, const Context &x, const ElementStarts *
 
 // key_by_passes where it applies (the digit counts of code sets of up to
 // four bytes with weights of two digits fixed), else kKeyDeclined.
-long key_by_passes_of(const gl_locale &loc, const Context &x, const char *s, KeyOut &out) noexcept {
+[[gnu::noinline]] long key_by_passes_of(const gl_locale &loc, const Context &x, const char *s,
+                                        KeyOut &out) noexcept {
     if ((loaded_features(loc) & kFeatureBackward) != 0 || !x.ascii_is_one_byte() ||
         x.c.byte_keys == nullptr) {
         return kKeyDeclined;
@@ -2171,8 +2172,9 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
 }
 
 // Terminated a and b that start alike. Where their common start is of
-// bytes from 1 to 0x7F that each have a row (the same units in both, none
-// ending the reading where no weight is 0), and the first bytes that differ
+// bytes from 1 to 0x7F that each have a row, or of any bytes in single-byte
+// text (the same units in both, none ending the reading where no weight is
+// 0), and the first bytes that differ
 // lie inside no element and have first-pass keys that differ, those keys
 // decide as at the first bytes. Else the full comparison, of the rests
 // past that common start where that is sound.
@@ -2180,12 +2182,19 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
                                                const Input &b) noexcept {
     const CollateData &c = *loc.collate;
     const bool single_byte = mb::single_byte(loc);
-    if (c.ascii_rows && !c.zero_weights && c.byte_keys != nullptr &&
-        (c.pass_flags[0] & kCollPassForward) != 0 && (single_byte || loc.ctype->ascii_one_byte)) {
+    if (!c.zero_weights && c.byte_keys != nullptr && (c.pass_flags[0] & kCollPassForward) != 0 &&
+        (single_byte || (c.ascii_rows && loc.ctype->ascii_one_byte))) {
         const auto *pa = reinterpret_cast<const unsigned char *>(a.mb);
         const auto *pb = reinterpret_cast<const unsigned char *>(b.mb);
-        std::size_t i = plain_words<true>(pa, pb);
-        while (pa[i] == pb[i] && pa[i] - 1u < 0x7Fu) ++i;
+        std::size_t i = 0;
+        if (single_byte) {
+            // Every byte is a character with a row.
+            i = plain_words<false>(pa, pb);
+            while (pa[i] == pb[i] && pa[i] != 0) ++i;
+        } else {
+            i = plain_words<true>(pa, pb);
+            while (pa[i] == pb[i] && pa[i] - 1u < 0x7Fu) ++i;
+        }
         const unsigned ca = pa[i];
         const unsigned cb = pb[i];
         const auto inner = [&](unsigned ch) {

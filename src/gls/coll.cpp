@@ -1,7 +1,12 @@
 // Table-mode collation: the pass procedure over lazily read units, the
 // comparison variants and sort keys.
 //
-// Comparison of multibyte text, in layers from the cheapest: the common
+// Comparison of terminated text starts at the entry, without a frame: where
+// the first differing bytes (past a common start of plain bytes) are units
+// with first-pass keys that differ, those decide once both rests are known
+// to hold only characters (order_by_first_bytes, order_after_common_start;
+// short rests checked side by side a block at a time). Other pairs, in
+// layers from the cheapest: the common
 // start of the two strings is skipped on bytes (skip_common_prefix: found
 // byte by byte or a word at a time, then backed up to a position no
 // collating element spans); when the first characters past it weigh
@@ -15,8 +20,10 @@
 // once into units (code, row) that the passes pull as they go. A pass
 // decided early stops reading there; the rest of a multibyte string is still
 // checked, to report bytes that are no character as the conversion would,
-// eight ASCII bytes at a time where those are one-byte characters. A
-// backward pass needs the whole string first.
+// sixteen bytes at a time where those are bytes below 0x80 and pairs of
+// two bytes known to be characters. A backward pass needs the whole string
+// first. Keys of such text with every pass forward are written pass by
+// pass straight from the bytes (key_by_passes).
 //
 // Invariants relied on (checked by the COLLATE reader): every row of the row
 // table and of every element is at most highest_row; every expansion

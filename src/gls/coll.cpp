@@ -2134,6 +2134,17 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
     return compare_general(loc, x, Source(x, a, alen), Source(x, b, blen));
 }
 
+// Two different bytes, each a unit of its own, by their first-pass keys:
+// -1 or 1, else 0 (either needs the full reading, or they weigh the same).
+[[gnu::always_inline]] inline int order_by_byte_keys(const CollateData &c, unsigned ca,
+                                                     unsigned cb) noexcept {
+    // (The keys of the first 256 are the first pass's.)
+    const std::uint32_t ka = c.byte_keys[ca];
+    const std::uint32_t kb = c.byte_keys[cb];
+    if (((ka | kb) & kCollKeyUnusual) != 0 || ka == kb) return 0;
+    return ka < kb ? -1 : 1;
+}
+
 // Terminated strings whose different first bytes are units with
 // first-pass keys (bytes below 0x80 in multibyte text, where those are
 // characters): with a forward first pass the keys decide, once the rests
@@ -2150,11 +2161,7 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
     }
     const bool single_byte = mb::single_byte(loc);
     if (!single_byte && ((ca | cb) >= 0x80 || !loc.ctype->ascii_one_byte)) return 0;
-    // (The keys of the first 256 are the first pass's.)
-    const std::uint32_t ka = c.byte_keys[ca];
-    const std::uint32_t kb = c.byte_keys[cb];
-    if (((ka | kb) & kCollKeyUnusual) != 0 || ka == kb) return 0;
-    return ka < kb ? -1 : 1;
+    return order_by_byte_keys(c, ca, cb);
 }
 
 [[gnu::noinline]] int compare_in_full(gl_locale &loc, const Input &a, const Input &b) noexcept;
@@ -2209,11 +2216,9 @@ int compare_rests(gl_locale &loc, const Context &x, const char *a, long alen, co
         };
         if (ca != cb && ca != 0 && cb != 0 && (single_byte || (ca | cb) < 0x80) && !inner(ca) &&
             !inner(cb)) {
-            const std::uint32_t ka = c.byte_keys[ca];
-            const std::uint32_t kb = c.byte_keys[cb];
-            if (((ka | kb) & kCollKeyUnusual) == 0 && ka != kb &&
-                (single_byte || pairs_only(pa + i + 1, pb + i + 1, *loc.ctype))) {
-                return ka < kb ? -1 : 1;
+            const int order = order_by_byte_keys(c, ca, cb);
+            if (order != 0 && (single_byte || pairs_only(pa + i + 1, pb + i + 1, *loc.ctype))) {
+                return order;
             }
         }
         // Else, with every pass forward, the strings compare as their rests
